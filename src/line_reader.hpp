@@ -1,0 +1,63 @@
+// LineReader: a file descriptor -> one value per line, read in large
+// blocks into one fixed buffer, so memory stays flat for any line length.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <unistd.h>
+
+#include "parse.hpp"
+
+namespace factors {
+
+class LineReader {
+ public:
+  static constexpr std::size_t block_size = std::size_t{1} << 18;
+
+  enum class Status {
+    more,     // a block was read; call again
+    drained,  // a short block was read: the input may pause before more comes
+    end,      // end of input; the last line has been emitted
+    error,    // the read failed; error() tells why
+  };
+
+  // Reads from fd, which the caller keeps open and closes.
+  explicit LineReader(int fd) : fd_(fd), buffer_(new char[block_size]) {}
+
+  // Reads once and calls emit(std::int64_t) for every line completed by
+  // what was read (at the end of input, also the unterminated last line).
+  // Returns as soon as the bytes at hand are used up, so lines arriving
+  // slowly through a pipe are handled as they come.
+  template <class Emit>
+  Status read_block(Emit&& emit) {
+    ssize_t got;
+    do {
+      got = ::read(fd_, buffer_.get(), block_size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      error_ = errno;
+      return Status::error;
+    }
+    if (got == 0) {
+      parser_.finish(emit);
+      return Status::end;
+    }
+    parser_.feed(buffer_.get(), buffer_.get() + got, emit);
+    return static_cast<std::size_t>(got) < block_size ? Status::drained
+                                                       : Status::more;
+  }
+
+  // The errno of the failed read after Status::error.
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+  LineParser parser_;
+  int error_ = 0;
+};
+
+}  // namespace factors

@@ -1,0 +1,18 @@
+// Pollard-Brent rho in Montgomery form: splits a composite whose prime
+// factors are all fairly small compared to its size.
+#pragma once
+
+#include <cstdint>
+
+#include "nt/montgomery.hpp"
+
+namespace factors {
+
+// gcd(a, b) by Stein's binary method.
+std::uint64_t gcd(std::uint64_t a, std::uint64_t b);
+
+// For an odd composite n that is not a perfect square: a factor f with
+// 1 < f < n. Tries the maps x^2 + c for c = 1, 2, ... until one splits n.
+std::uint64_t pollard_brent(const Montgomery64& m);
+
+}  // namespace factors

@@ -1,0 +1,52 @@
+// The least prime factor of a 64-bit value, the answer plain trial division
+// from 2 would give, found without its up to 2^63 steps.
+//
+// Algorithm:
+//  (1) 0 and even values: 2.
+//  (2) Trial division by the odd primes below trial_bound; the first prime
+//      that divides is the answer, and a value below trial_bound^2 without
+//      one is prime.
+//  (3) Otherwise every prime factor exceeds trial_bound. Baillie-PSW decides
+//      whether the value is itself prime; a perfect square recurses on its
+//      root, since the splitting methods can cycle on squares.
+//  (4) A composite is split into a * b by Pollard-Brent; its least prime
+//      factor is the smaller of the least prime factors of a and b, each
+//      found by (3) and (4) again. At most six prime factors above
+//      trial_bound fit in 64 bits, so the recursion stays shallow.
+#include "nt/smallest_factor.hpp"
+
+#include <algorithm>
+
+#include "nt/assert.hpp"
+#include "nt/montgomery.hpp"
+#include "nt/primality.hpp"
+#include "nt/rho.hpp"
+#include "nt/trial.hpp"
+
+namespace factors {
+namespace {
+
+// n > 1 odd, with no prime factor below trial_bound.
+u64 smallest_large_factor(u64 n) {
+  if (n < u64{trial_bound} * trial_bound) return n;
+  const Montgomery64 m(n);
+  if (is_prime_odd(m)) return n;
+  const u64 root = isqrt(n);
+  if (root * root == n) return smallest_large_factor(root);
+  const u64 f = pollard_brent(m);
+  const u64 a = smallest_large_factor(f);
+  const u64 b = smallest_large_factor(n / f);
+  return std::min(a, b);
+}
+
+}  // namespace
+
+std::uint64_t smallest_prime_factor(std::uint64_t n) {
+  FACTORS_ASSERT(n != 1);
+  if ((n & 1) == 0) return 2;
+  const u64 t = trial_divide(n);
+  if (t != 0) return t;
+  return smallest_large_factor(n);
+}
+
+}  // namespace factors

@@ -1,0 +1,37 @@
+// smallest_prime_factor(): the one entry point of the number-theory core,
+// and split(), which turns a signed value into quotient * divisor.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace factors {
+
+// For n >= 2: the least prime that divides n. For n = 0: 2.
+// Precondition: n != 1. Runs in microseconds for every 64-bit n.
+std::uint64_t smallest_prime_factor(std::uint64_t n);
+
+struct Split {
+  std::int64_t quotient;
+  std::uint64_t divisor;
+  bool operator==(const Split&) const = default;
+};
+
+// value = quotient * divisor with divisor the least integer >= 2 dividing
+// value (the least prime factor of |value|; 2 for 0). The quotient keeps the
+// sign of value. None for 1 and -1, which have no such divisor.
+inline std::optional<Split> split(std::int64_t value) {
+  const bool negative = value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value)
+               : static_cast<std::uint64_t>(value);
+  if (magnitude == 1) return std::nullopt;
+  const std::uint64_t d = smallest_prime_factor(magnitude);
+  // |quotient| <= 2^62, so the negation below cannot overflow.
+  const std::uint64_t q = d == 2 ? magnitude >> 1 : magnitude / d;
+  return Split{negative ? -static_cast<std::int64_t>(q)
+                        : static_cast<std::int64_t>(q),
+               d};
+}
+
+}  // namespace factors

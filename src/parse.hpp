@@ -1,0 +1,117 @@
+// LineParser: bytes in arbitrary pieces -> one int64 per line, by the C
+// library's rules for strtoll in base 10. feed() is hot: it runs over every
+// input byte.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace factors {
+
+// Converts the lines of a byte stream handed over in pieces of any size; a
+// line or a number may be cut anywhere, and the state carries over, so a
+// line of any length needs no memory beyond this object.
+//
+// A line is everything up to and including a line feed, or the bytes after
+// the last line feed. Its value: skip leading white space (blank, \t, \n, \v,
+// \f, \r), take one optional sign, then the longest run of decimal digits;
+// the first other byte ends the number and the rest of the line is ignored.
+// No digits gives 0. Values beyond the int64 range saturate to its limits.
+class LineParser {
+ public:
+  // Converts [first, last), calling emit(std::int64_t) for each line that a
+  // line feed in it completes, in order.
+  template <class Emit>
+  void feed(const char* first, const char* last, Emit&& emit) {
+    const char* p = first;
+    while (p != last) {
+      pending_ = true;
+      switch (state_) {
+        case State::blank: {
+          while (p != last && is_blank(*p)) ++p;
+          if (p == last) return;
+          if (*p == '\n') {
+            emit(std::int64_t{0});
+            reset();
+            ++p;
+            continue;
+          }
+          if (*p == '+' || *p == '-') {
+            negative_ = *p == '-';
+            ++p;
+          }
+          state_ = State::digits;
+          [[fallthrough]];
+        }
+        case State::digits: {
+          std::uint64_t m = magnitude_;
+          while (p != last) {
+            const auto d = static_cast<unsigned char>(*p - '0');
+            if (d > 9) break;
+            // Below 10^18 another digit cannot overflow 64 bits; at or above
+            // it, another digit makes at least 10^19 > 2^63: saturate.
+            m = m < 1'000'000'000'000'000'000u ? m * 10 + d : saturated;
+            ++p;
+          }
+          magnitude_ = m;
+          if (p == last) return;
+          state_ = State::rest;
+          [[fallthrough]];
+        }
+        case State::rest: {
+          const auto* nl = static_cast<const char*>(
+              std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
+          if (nl == nullptr) return;
+          emit(value());
+          reset();
+          p = nl + 1;
+          break;
+        }
+      }
+    }
+  }
+
+  // At the end of the input: emits the value of a last line that has no
+  // line feed, if there is one.
+  template <class Emit>
+  void finish(Emit&& emit) {
+    if (pending_) emit(value());
+    reset();
+  }
+
+ private:
+  enum class State : unsigned char { blank, digits, rest };
+
+  static constexpr std::uint64_t saturated = ~std::uint64_t{0};
+
+  // White space other than the line feed, which ends the line.
+  static constexpr bool is_blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r' && c != '\n');
+  }
+
+  std::int64_t value() const {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    if (negative_) {
+      if (magnitude_ > std::uint64_t{max}) return min;
+      return -static_cast<std::int64_t>(magnitude_);
+    }
+    return magnitude_ > std::uint64_t{max} ? max
+                                           : static_cast<std::int64_t>(magnitude_);
+  }
+
+  void reset() {
+    state_ = State::blank;
+    negative_ = false;
+    pending_ = false;
+    magnitude_ = 0;
+  }
+
+  State state_ = State::blank;
+  bool negative_ = false;
+  bool pending_ = false;  // bytes of an unfinished line have been seen
+  std::uint64_t magnitude_ = 0;
+};
+
+}  // namespace factors

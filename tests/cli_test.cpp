@@ -1,0 +1,96 @@
+// The program as a whole: input bytes and arguments -> exact standard
+// output, standard error and exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hard_numbers.hpp"
+#include "run_program.hpp"
+
+namespace factors::testing {
+namespace {
+
+const std::string exe = FACTORS_EXE;
+
+struct CliCase {
+  std::string_view name;
+  std::vector<std::string> argv;  // "INPUT" stands for the input file's path
+  std::string input;              // the input file's bytes
+  std::string stdout_path;        // empty: captured
+  std::string want_out;
+  std::string want_err;
+  int want_status;
+};
+
+const CliCase cli_cases[] = {
+    {"no argument", {"./factors"}, "", "", "", "Usage: ./factors <file>\n", 1},
+    {"two arguments", {"fx", "INPUT", "INPUT"}, "6\n", "", "", "Usage: fx <file>\n", 1},
+    {"empty argument vector", {}, "", "", "", "Usage: factors <file>\n", 1},
+    {"missing file", {"factors", "INPUT-missing"}, "", "", "",
+     "fopen: No such file or directory\n", 1},
+    {"path through a plain file", {"factors", "INPUT/x"}, "6\n", "", "",
+     "fopen: Not a directory\n", 1},
+    {"empty file", {"factors", "INPUT"}, "", "", "", "", 0},
+    {"three lines", {"factors", "INPUT"}, "91\n-9\n0\n", "", "91=13*7\n-9=-3*3\n0=0*2\n", "", 0},
+    {"no final line feed", {"factors", "INPUT"}, "91\n-9\n0", "", "91=13*7\n-9=-3*3\n0=0*2\n", "", 0},
+    {"carriage returns", {"factors", "INPUT"}, "15\r\n-7\r\n", "", "15=5*3\n-7=-1*7\n", "", 0},
+    {"one and minus one write nothing", {"factors", "INPUT"}, "1\n-1\n+1\n 001\n4\n", "",
+     "4=2*2\n", "", 0},
+    {"odd lines", {"factors", "INPUT"}, "  +007\n12.9\n- 5\nabc\n\n99999999999999999999\n", "",
+     "7=1*7\n12=6*2\n0=0*2\n0=0*2\n0=0*2\n9223372036854775807=1317624576693539401*7\n", "", 0},
+    {"limits", {"factors", "INPUT"}, "-9223372036854775808\n-99999999999999999999\n", "",
+     "-9223372036854775808=-4611686018427387904*2\n"
+     "-9223372036854775808=-4611686018427387904*2\n", "", 0},
+    {"full disk", {"factors", "INPUT"}, "6\n", "/dev/full", "", "write: No space left on device\n", 1},
+};
+
+TEST(Cli, Cases) {
+  for (const CliCase& c : cli_cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string input = dir.file("input");
+    write_file(input, c.input);
+    std::vector<std::string> argv = c.argv;
+    for (auto& a : argv)
+      if (a.starts_with("INPUT")) a = input + a.substr(5);
+    const RunResult run = run_program(exe, argv, c.stdout_path);
+    EXPECT_EQ(run.out, c.want_out);
+    EXPECT_EQ(run.err, c.want_err);
+    EXPECT_EQ(run.status, c.want_status);
+  }
+}
+
+TEST(Cli, DirectoryIsAReadError) {
+  TempDir dir;
+  const RunResult run = run_program(exe, {"factors", dir.file("")});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "read: Is a directory\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(Cli, ArgumentsStartingWithAHyphenAreFileNames) {
+  TempDir dir;
+  write_file(dir.file("-"), "10\n");
+  write_file(dir.file("--help"), "21\n");
+  EXPECT_EQ(run_program(exe, {"factors", "-"}, "", dir.file("")).out, "10=5*2\n");
+  EXPECT_EQ(run_program(exe, {"factors", "--help"}, "", dir.file("")).out, "21=7*3\n");
+}
+
+TEST(Cli, HardValuesAnsweredInOrder) {
+  TempDir dir;
+  std::string input, want;
+  for (const auto& h : hard_numbers) {
+    input += std::to_string(h.value) + "\n";
+    const auto d = static_cast<std::int64_t>(h.divisor);
+    want += std::to_string(h.value) + "=" + std::to_string(h.value / d) + "*" +
+            std::to_string(h.divisor) + "\n";
+  }
+  write_file(dir.file("hard"), input);
+  const RunResult run = run_program(exe, {"factors", dir.file("hard")});
+  EXPECT_EQ(run.out, want);
+  EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace
+}  // namespace factors::testing
