@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,10 +25,10 @@ int run(int fd) {
   LineReader reader(fd);
   factors::OutputBuffer out(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
   bool written = true;
-  auto emit = [&](std::int64_t value) {
+  auto emit = [&](std::int64_t value, std::string_view text) {
     if (!written) return;
     if (const auto s = factors::split(value))
-      written = out.put(value, s->quotient, s->divisor);
+      written = out.put(value, s->quotient, s->divisor, text);
   };
   for (;;) {
     const LineReader::Status status = reader.read_block(emit);

@@ -7,18 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace factors {
 
 namespace detail {
-
-// "00" "01" ... "99": two digits per division by 100 halves the divisions.
-inline constexpr char digit_pairs[] =
-    "0001020304050607080910111213141516171819"
-    "2021222324252627282930313233343536373839"
-    "4041424344454647484950515253545556575859"
-    "6061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 inline constexpr std::uint64_t powers_of_10[] = {
     1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u,
@@ -36,21 +29,45 @@ constexpr int decimal_length(std::uint64_t v) {
   return t + (v >= powers_of_10[t] ? 1 : 0);
 }
 
+// The 8 decimal digits of v < 10^8, leading zeros included, as ASCII bytes
+// in memory order (first digit in the lowest byte). Instead of a chain of
+// eight dependent divisions, all lanes are split at once (SWAR): into two
+// 4-digit halves, each half into two 2-digit quarters (x * 10486 >> 20 is
+// x / 100 for x < 10^4), and each quarter into two digits (x * 103 >> 10 is
+// x / 10 for x < 100).
+constexpr std::uint64_t eight_digits(std::uint64_t v) {
+  std::uint64_t x = (v / 10000) | ((v % 10000) << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Fu;
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Fu;
+  x = tens | ((x - tens * 10) << 8);
+  return x | 0x3030303030303030u;
+}
+
+inline void store8(char* out, std::uint64_t bytes) { std::memcpy(out, &bytes, 8); }
+
+// Writes the leading part of a number, v < 10^8 without leading zeros, as
+// whole 8-byte stores; returns the end. Up to 8 bytes at out are written.
+inline char* write_head(char* out, std::uint64_t v) {
+  const int n = decimal_length(v);
+  store8(out, eight_digits(v) >> (8 * (8 - n)));
+  return out + n;
+}
+
+// Writes v in decimal; returns the end. May store up to 7 bytes past it.
 inline char* write_unsigned(char* out, std::uint64_t v) {
-  char* const end = out + decimal_length(v);
-  char* p = end;
-  while (v >= 100) {
-    p -= 2;
-    std::memcpy(p, &digit_pairs[(v % 100) * 2], 2);
-    v /= 100;
+  constexpr std::uint64_t e8 = 100000000u;
+  if (v < e8) return write_head(out, v);
+  if (v < e8 * e8) {
+    out = write_head(out, v / e8);
+    store8(out, eight_digits(v % e8));
+    return out + 8;
   }
-  if (v >= 10) {
-    p -= 2;
-    std::memcpy(p, &digit_pairs[v * 2], 2);
-  } else {
-    *--p = static_cast<char>('0' + v);
-  }
-  return end;
+  const std::uint64_t low = v % (e8 * e8);
+  out = write_head(out, v / (e8 * e8));
+  store8(out, eight_digits(low / e8));
+  store8(out + 8, eight_digits(low % e8));
+  return out + 16;
 }
 
 inline char* write_signed(char* out, std::int64_t v) {
@@ -61,17 +78,40 @@ inline char* write_signed(char* out, std::int64_t v) {
   return write_unsigned(out, static_cast<std::uint64_t>(v));
 }
 
+// Copies the 1 to 20 bytes of text to out; returns the end. Overlapping
+// fixed-size copies avoid a call to memcpy with a variable length.
+inline char* copy_number(char* out, std::string_view text) {
+  const char* t = text.data();
+  const std::size_t n = text.size();
+  if (n >= 16) {
+    std::memcpy(out, t, 16);
+    std::memcpy(out + n - 16, t + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, t, 8);
+    std::memcpy(out + n - 8, t + n - 8, 8);
+  } else {
+    std::memcpy(out, t, n);
+  }
+  return out + n;
+}
+
 }  // namespace detail
 
 // The longest result line: two 20-character signed numbers, a 19-digit
 // divisor, '=', '*' and the line feed.
 inline constexpr std::size_t max_result_length = 20 + 1 + 20 + 1 + 19 + 1;
 
+// Room format_result() needs at out: digits are stored 8 bytes at a time,
+// so up to 7 bytes past the line may be overwritten.
+inline constexpr std::size_t format_room = max_result_length + 7;
+
 // Writes "value=quotient*divisor\n" in plain decimal at out; returns the
-// end. Room for max_result_length bytes is the caller's.
+// end. value_text, when not empty, is value already in plain decimal (at
+// most 20 bytes) and is copied. Room for format_room bytes is the caller's.
 inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
-                           std::uint64_t divisor) {
-  out = detail::write_signed(out, value);
+                           std::uint64_t divisor, std::string_view value_text = {}) {
+  out = value_text.empty() ? detail::write_signed(out, value)
+                           : detail::copy_number(out, value_text);
   *out++ = '=';
   out = detail::write_signed(out, quotient);
   *out++ = '*';
@@ -90,11 +130,13 @@ class OutputBuffer {
   OutputBuffer(int fd, bool line_buffered)
       : fd_(fd), line_buffered_(line_buffered), buffer_(new char[capacity]) {}
 
-  // Appends one result line. False when a write failed (now or before).
-  bool put(std::int64_t value, std::int64_t quotient, std::uint64_t divisor) {
-    if (capacity - size_ < max_result_length && !flush()) return false;
+  // Appends one result line (value_text as for format_result). False when
+  // a write failed (now or before).
+  bool put(std::int64_t value, std::int64_t quotient, std::uint64_t divisor,
+           std::string_view value_text = {}) {
+    if (capacity - size_ < format_room && !flush()) return false;
     size_ = static_cast<std::size_t>(
-        format_result(buffer_.get() + size_, value, quotient, divisor) -
+        format_result(buffer_.get() + size_, value, quotient, divisor, value_text) -
         buffer_.get());
     return line_buffered_ ? flush() : error_ == 0;
   }

@@ -4,13 +4,14 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <random>
 #include <string>
 
 namespace factors {
 namespace {
 
 std::string formatted(std::int64_t v, std::int64_t q, std::uint64_t d) {
-  char buffer[64];  // the sweep also formats 20-digit divisors
+  char buffer[format_room + 1];  // the sweep also formats 20-digit divisors
   return std::string(buffer, format_result(buffer, v, q, d));
 }
 
@@ -38,6 +39,22 @@ TEST(FormatResult, MatchesPrintfAtEveryPowerOfTen) {
   const std::int64_t min = INT64_MIN;
   EXPECT_EQ(formatted(min, min / 2, 2), "-9223372036854775808=-4611686018427387904*2\n");
   EXPECT_EQ(formatted(min, min, 9223372036854775783u).size(), max_result_length);
+}
+
+TEST(FormatResult, MatchesPrintfOnRandomValuesAndCopiesText) {
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 100000; ++i) {
+    // Every length from 1 to 19 digits, both signs.
+    const auto v = static_cast<std::int64_t>(rng() >> (rng() % 64));
+    const std::int64_t value = i % 2 ? v : -v;
+    const auto q = static_cast<std::int64_t>(rng() >> (rng() % 64));
+    const std::uint64_t d = rng() >> (1 + rng() % 63);
+    const std::string want = printf_reference(value, q, d);
+    ASSERT_EQ(formatted(value, q, d), want);
+    char buffer[format_room + 1];
+    const std::string text = std::to_string(value);
+    ASSERT_EQ(std::string(buffer, format_result(buffer, value, q, d, text)), want);
+  }
 }
 
 }  // namespace

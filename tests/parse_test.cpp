@@ -74,8 +74,45 @@ TEST(LineParser, ConvertsLikeStrtoll) {
       if (c.line.empty() && *end == '\0') continue;  // no bytes: no line
       const std::string line = std::string(c.line) + end;
       EXPECT_EQ(parse_all(line), std::vector<std::int64_t>{c.want}) << "end " << end;
+      // Followed by more input, a line takes the whole-line fast path.
+      if (*end != '\0') {
+        EXPECT_EQ(parse_all(line + std::string(40, ' ')),
+                  (std::vector<std::int64_t>{c.want, 0}));
+      }
       // Strtoll on the line itself must agree.
       EXPECT_EQ(std::strtoll(line.c_str(), nullptr, 10), c.want);
+    }
+  }
+}
+
+// The text handed along with a value must be exactly how it is written,
+// since the output copies it instead of formatting the value.
+TEST(LineParser, NumberTextIsThePlainDecimalValue) {
+  struct TextCase {
+    std::string_view line;
+    bool has_text;
+  };
+  constexpr TextCase text_cases[] = {
+      {"91", true},    {"-91", true},   {"0", true},    {"9223372036854775807", true},
+      {"+91", false},  {"091", false},  {"-0", false},  {"00", false},
+      {" 91", false},  {"9223372036854775808", false},  {"12345678901234567890", false},
+  };
+  for (const TextCase& c : text_cases) {
+    SCOPED_TRACE(c.line);
+    // Enough bytes after the line for the whole-line path.
+    const std::string input = std::string(c.line) + "\n" + std::string(40, '\n');
+    std::vector<std::string> texts;
+    std::vector<std::int64_t> values;
+    LineParser parser;
+    parser.feed(input.data(), input.data() + input.size(),
+                [&](std::int64_t v, std::string_view text) {
+                  values.push_back(v);
+                  texts.emplace_back(text);
+                });
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].empty(), !c.has_text);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (!texts[i].empty()) EXPECT_EQ(texts[i], std::to_string(values[i]));
     }
   }
 }
