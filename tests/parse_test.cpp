@@ -112,7 +112,9 @@ TEST(LineParser, NumberTextIsThePlainDecimalValue) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0].empty(), !c.has_text);
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (!texts[i].empty()) EXPECT_EQ(texts[i], std::to_string(values[i]));
+      if (!texts[i].empty()) {
+        EXPECT_EQ(texts[i], std::to_string(values[i]));
+      }
     }
   }
 }
