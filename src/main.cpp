@@ -27,6 +27,11 @@ int run(int fd) {
   bool written = true;
   auto emit = [&](std::int64_t value, std::string_view text) {
     if (!written) return;
+    // Half of all values are even: their quotient comes from the text.
+    if (!text.empty() && (text.back() & 1) == 0) {
+      written = out.put_even(text);
+      return;
+    }
     if (const auto s = factors::split(value))
       written = out.put(value, s->quotient, s->divisor, text);
   };

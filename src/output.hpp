@@ -95,6 +95,26 @@ inline char* copy_number(char* out, std::string_view text) {
   return out + n;
 }
 
+// Halves in place the decimal number in the n ASCII digits at digits (the
+// buffer rounded up to a multiple of 8 bytes, padded with '0'), eight
+// digits per step: digit i of the half is d_i / 2, plus 5 when d_(i-1) is
+// odd. The parities move one byte up with a shift and feed the next step
+// through carry.
+inline void halve_digits(char* digits, std::size_t n) {
+  constexpr std::uint64_t zeros = 0x3030303030303030u;
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, digits + i, 8);
+    x -= zeros;
+    const std::uint64_t odd = x & 0x0101010101010101u;
+    const std::uint64_t from_left = (odd << 8) | carry;
+    carry = odd >> 56;
+    x = ((x >> 1) & 0x7F7F7F7F7F7F7F7Fu) + from_left * 5 + zeros;
+    std::memcpy(digits + i, &x, 8);
+  }
+}
+
 }  // namespace detail
 
 // The longest result line: two 20-character signed numbers, a 19-digit
@@ -120,6 +140,28 @@ inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
   return out;
 }
 
+// For an even value written as value_text (plain decimal, see
+// format_result): writes "value=value/2*2\n", halving the text digit by
+// digit instead of converting and formatting. Room as for format_result.
+inline char* format_even_result(char* out, std::string_view value_text) {
+  out = detail::copy_number(out, value_text);
+  *out++ = '=';
+  std::string_view digits = value_text;
+  if (digits.front() == '-') {
+    *out++ = '-';
+    digits.remove_prefix(1);
+  }
+  char half[24];
+  std::memset(half, '0', sizeof half);
+  detail::copy_number(half, digits);
+  detail::halve_digits(half, digits.size());
+  // A leading 1 halves to 0, which plain decimal leaves out (but "0" stays).
+  const std::size_t skip = digits.size() > 1 && half[0] == '0' ? 1 : 0;
+  out = detail::copy_number(out, {half + skip, digits.size() - skip});
+  std::memcpy(out, "*2\n", 3);
+  return out + 3;
+}
+
 // Collects result lines and writes them to a file descriptor in large
 // blocks, or after every line when line_buffered (for a terminal). After a
 // failed write nothing more is written.
@@ -138,6 +180,15 @@ class OutputBuffer {
     size_ = static_cast<std::size_t>(
         format_result(buffer_.get() + size_, value, quotient, divisor, value_text) -
         buffer_.get());
+    return line_buffered_ ? flush() : error_ == 0;
+  }
+
+  // Appends the result line of an even value written as value_text (as for
+  // format_even_result). False when a write failed (now or before).
+  bool put_even(std::string_view value_text) {
+    if (capacity - size_ < format_room && !flush()) return false;
+    size_ = static_cast<std::size_t>(format_even_result(buffer_.get() + size_, value_text) -
+                                     buffer_.get());
     return line_buffered_ ? flush() : error_ == 0;
   }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include <emmintrin.h>
+
 namespace factors {
 
 namespace detail {
@@ -21,16 +23,22 @@ inline std::uint64_t load8(const char* p) {
   return x;
 }
 
-// How many of the 8 bytes of x (first byte lowest) lead with decimal
-// digits. A byte b is a digit when its high nibble is 3 both in b and in
-// b + 6; a carry out of a byte can only start at a non-digit and only
-// disturbs the bytes after it, so the first non-digit is found exactly.
-inline int leading_digits(std::uint64_t x) {
-  constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0u;
-  constexpr std::uint64_t threes = 0x3030303030303030u;
-  const std::uint64_t bad = ((x & high) ^ threes) |
-                            (((x + 0x0606060606060606u) & high) ^ threes);
-  return bad == 0 ? 8 : std::countr_zero(bad) / 8;
+// The number of decimal digits that the bytes at p start with, counting
+// up to 20 (which means 20 or more); reads 32 bytes. SSE2, which every
+// x86-64 processor has, tests 16 bytes at once: b is a digit when
+// b - '0' < 10, done as a signed comparison after offsetting by 128.
+inline int count_digits(const char* p) {
+  const __m128i offset = _mm_set1_epi8(static_cast<char>('0' + 128));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(10 - 128));
+  auto digit_mask = [&](const char* q) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(_mm_sub_epi8(x, offset), limit)));
+  };
+  const unsigned low = digit_mask(p);
+  if (low != 0xFFFF) return std::countr_one(low);
+  const unsigned high = digit_mask(p + 16) | 0x10u;  // stop at 20
+  return 16 + std::countr_one(high);
 }
 
 // The value of the first n (1 to 8) digits of x. Shifting out the bytes
@@ -43,9 +51,6 @@ inline std::uint64_t digits_value(std::uint64_t x, int n) {
   v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
   return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
 }
-
-inline constexpr std::uint64_t power_of_10[] = {1,      10,      100,      1000,     10000,
-                                                100000, 1000000, 10000000, 100000000};
 
 }  // namespace detail
 
@@ -144,9 +149,9 @@ class LineParser {
 
   static constexpr std::uint64_t saturated = ~std::uint64_t{0};
 
-  // fast_line() reads at most this many bytes: sign, 19 digits, the 8-byte
-  // loads past them, CR and LF.
-  static constexpr std::ptrdiff_t fast_window = 32;
+  // fast_line() reads at most this many bytes: the sign and the 32 bytes
+  // that count_digits() reads after it.
+  static constexpr std::ptrdiff_t fast_window = 33;
 
   template <class Emit>
   static void call(Emit& emit, std::int64_t v, std::string_view text) {
@@ -167,29 +172,22 @@ class LineParser {
     const bool plus = *p == '+';
     if (negative || plus) ++p;
     const char* const digits = p;
-    std::uint64_t x = detail::load8(p);
-    int n = detail::leading_digits(x);
-    if (n == 0) return nullptr;
-    std::uint64_t m = detail::digits_value(x, n);
-    p += n;
-    if (n == 8) {
-      x = detail::load8(p);
-      n = detail::leading_digits(x);
-      if (n != 0) {
-        m = m * detail::power_of_10[n] + detail::digits_value(x, n);
-        p += n;
-        if (n == 8) {
-          // 16 digits so far; up to 3 more keep m below 10^19 < 2^64.
-          x = detail::load8(p);
-          n = detail::leading_digits(x);
-          if (n > 3) return nullptr;
-          if (n != 0) {
-            m = m * detail::power_of_10[n] + detail::digits_value(x, n);
-            p += n;
-          }
-        }
-      }
+    const int n = detail::count_digits(p);
+    if (n == 0 || n > 19) return nullptr;
+    // Whole 8-digit groups are read backwards from the last digit, so only
+    // the leading group is partial. 19 digits stay below 10^19 < 2^64.
+    std::uint64_t m;
+    if (n <= 8) {
+      m = detail::digits_value(detail::load8(p), n);
+    } else if (n <= 16) {
+      m = detail::digits_value(detail::load8(p), n - 8) * 100000000u +
+          detail::digits_value(detail::load8(p + n - 8), 8);
+    } else {
+      m = (detail::digits_value(detail::load8(p), n - 16) * 100000000u +
+           detail::digits_value(detail::load8(p + n - 16), 8)) * 100000000u +
+          detail::digits_value(detail::load8(p + n - 8), 8);
     }
+    p += n;
     const char* const end = p;
     if (*p == '\r') ++p;
     if (*p != '\n') return nullptr;
