@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "parse.hpp"
@@ -25,7 +26,11 @@ class LineReader {
   };
 
   // Reads from fd, which the caller keeps open and closes.
-  explicit LineReader(int fd) : fd_(fd), buffer_(new char[block_size]) {}
+  explicit LineReader(int fd) : fd_(fd), buffer_(new char[block_size]) {
+    // The file is read once from front to back: let the kernel read ahead
+    // further. Only a hint; it fails harmlessly on pipes.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
 
   // Reads once and calls emit(std::int64_t) for every line completed by
   // what was read (at the end of input, also the unterminated last line).
