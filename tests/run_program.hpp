@@ -2,9 +2,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,36 +48,109 @@ class TempDir {
   std::string path_;
 };
 
-// Runs exe with argv (argv[0] included; empty for none) and standard input
-// from /dev/null. Standard output goes to stdout_path when given, else it is
-// captured. The child starts in cwd when given.
-inline RunResult run_program(const std::string& exe, const std::vector<std::string>& argv,
-                       const std::string& stdout_path = "", const std::string& cwd = "") {
-  TempDir dir;
-  const std::string out_path = stdout_path.empty() ? dir.file("out") : stdout_path;
-  const std::string err_path = dir.file("err");
+// How a child started by start_program is set up. Standard input is
+// always /dev/null; descriptors above 2 are not inherited.
+struct ChildSetup {
+  int stdout_fd = -1;             // the child's standard output; -1: closed
+  int stderr_fd = -1;             // the child's standard error; -1: closed
+  std::vector<std::string> env;   // "NAME=value", added to the environment
+  std::string cwd;                // where the child starts; empty: here
+  bool ignore_sigpipe = false;    // else SIGPIPE has its default action, as from a shell
+  bool as_nobody = false;         // run as user and group 65534 if started as root
+};
+
+// Forks and executes exe with argv (argv[0] included; empty for none).
+// Returns the child's pid, for wait_program.
+inline pid_t start_program(const std::string& exe, const std::vector<std::string>& argv,
+                           const ChildSetup& setup) {
   const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(exe.c_str(), args.data());
-    ::_exit(127);
+  if (pid != 0) return pid;
+  const int in = ::open("/dev/null", O_RDONLY);
+  // Move the chosen descriptors above 2 first, so that dup2 below cannot
+  // overwrite one of them before it is used.
+  const int out = setup.stdout_fd < 0 ? -1 : ::fcntl(setup.stdout_fd, F_DUPFD, 10);
+  const int err = setup.stderr_fd < 0 ? -1 : ::fcntl(setup.stderr_fd, F_DUPFD, 10);
+  ::dup2(in, 0);
+  if (out < 0) ::close(1); else ::dup2(out, 1);
+  if (err < 0) ::close(2); else ::dup2(err, 2);
+  ::close_range(3, ~0u, 0);
+  for (const std::string& e : setup.env) {
+    const auto eq = e.find('=');
+    ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
   }
+  ::signal(SIGPIPE, setup.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) ::_exit(126);
+  if (setup.as_nobody && ::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+    ::_exit(126);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execv(exe.c_str(), args.data());
+  ::_exit(127);
+}
+
+// Waits for the child pid; returns its exit status, or 128 + the number of
+// the signal that ended it. usage, when given, receives the child's own
+// resource use (wait4 counts that child only).
+inline int wait_program(pid_t pid, struct rusage* usage = nullptr) {
   int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
+  struct rusage ignored;
+  while (::wait4(pid, &wstatus, 0, usage != nullptr ? usage : &ignored) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+struct RunOptions {
+  std::string stdout_path;        // empty: captured into RunResult::out
+  std::string cwd;                // empty: here
+  std::vector<std::string> env;   // "NAME=value", added to the environment
+  bool close_stdout = false;      // start with standard output closed
+  bool as_nobody = false;         // see ChildSetup
+};
+
+// Runs exe with argv to its end and captures its standard error, and its
+// standard output unless sent elsewhere.
+inline RunResult run_program(const std::string& exe, const std::vector<std::string>& argv,
+                             const RunOptions& options) {
+  TempDir dir;
+  const std::string out_path =
+      options.stdout_path.empty() ? dir.file("out") : options.stdout_path;
+  const std::string err_path = dir.file("err");
+  const int out = options.close_stdout
+                      ? -1
+                      : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ChildSetup setup;
+  setup.stdout_fd = out;
+  setup.stderr_fd = err;
+  setup.env = options.env;
+  setup.cwd = options.cwd;
+  setup.as_nobody = options.as_nobody;
+  const pid_t pid = start_program(exe, argv, setup);
+  if (out >= 0) ::close(out);
+  ::close(err);
   RunResult run;
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  if (stdout_path.empty()) run.out = read_file(out_path);
+  run.status = wait_program(pid);
+  if (options.stdout_path.empty() && !options.close_stdout) run.out = read_file(out_path);
   run.err = read_file(err_path);
   return run;
+}
+
+// As above, with standard output to stdout_path when given, else captured,
+// starting in cwd when given.
+inline RunResult run_program(const std::string& exe, const std::vector<std::string>& argv,
+                             const std::string& stdout_path = "", const std::string& cwd = "") {
+  RunOptions options;
+  options.stdout_path = stdout_path;
+  options.cwd = cwd;
+  return run_program(exe, argv, options);
+}
+
+// The standard output of a plain run of exe on a file holding input.
+inline std::string output_for(const std::string& exe, const std::string& input) {
+  TempDir dir;
+  write_file(dir.file("input"), input);
+  return run_program(exe, {"factors", dir.file("input")}).out;
 }
 
 }  // namespace factors::testing

@@ -1,0 +1,118 @@
+// Input that arrives in pieces through a FIFO: the results equal those for
+// the whole file, and on a terminal each line's result shows before the
+// next line arrives.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hard_numbers.hpp"
+#include "run_program.hpp"
+
+namespace factors::testing {
+namespace {
+
+const std::string exe = FACTORS_EXE;
+
+class Arrival : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A child that dies early should fail the test, not kill it.
+    ::signal(SIGPIPE, SIG_IGN);
+    fifo_ = dir_.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+  }
+
+  // Starts the program on the FIFO with the given standard output and
+  // opens the FIFO's writing end, which waits for the program to open it.
+  pid_t start(int stdout_fd) {
+    err_ = ::open(dir_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ChildSetup setup;
+    setup.stdout_fd = stdout_fd;
+    setup.stderr_fd = err_;
+    const pid_t pid = start_program(exe, {"factors", fifo_}, setup);
+    ::close(err_);
+    writer_ = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
+    return pid;
+  }
+
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::write(writer_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  std::string err() const { return read_file(dir_.file("err")); }
+
+  TempDir dir_;
+  std::string fifo_;
+  int err_ = -1;
+  int writer_ = -1;
+};
+
+TEST_F(Arrival, PiecesCutAnywhereGiveTheWholeFileResults) {
+  std::string input = "  +007\r\n12.9\n- 5\n99999999999999999999\n-9223372036854775808\n\n";
+  input += std::string(20000, ' ') + "-1000000007 and some text\n";
+  for (const auto& h : hard_numbers) input += std::to_string(h.value) + "\n";
+  for (std::int64_t i = 2; i < 3000; i += 7) input += std::to_string(i * 1000003) + "\n";
+  input += "91";  // no final line feed
+  const std::string want = output_for(exe, input);
+
+  const int out = ::open(dir_.file("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const pid_t pid = start(out);
+  ::close(out);
+  std::mt19937 rng(2024);
+  for (std::size_t at = 0; at < input.size();) {
+    const std::size_t piece = std::uniform_int_distribution<std::size_t>(1, 300)(rng);
+    send(input.substr(at, piece));
+    at += piece;
+    // A pause long enough for the program to read what is there, so
+    // that its reads end inside lines and inside numbers.
+    ::usleep(std::uniform_int_distribution<unsigned>(0, 1500)(rng));
+  }
+  ::close(writer_);
+  EXPECT_EQ(wait_program(pid), 0);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(read_file(dir_.file("out")), want);
+}
+
+TEST_F(Arrival, EachResultReachesATerminalBeforeTheNextLine) {
+  const std::vector<std::string> lines = {
+      "91", "-9", "9223372036854775783", "0", "9223371994482243049", "4611686014132420609"};
+  int terminal, user_side;
+  struct termios raw {};
+  ::cfmakeraw(&raw);  // no \n -> \r\n translation on the way out
+  ASSERT_EQ(::openpty(&terminal, &user_side, nullptr, &raw, nullptr), 0);
+  const pid_t pid = start(user_side);
+  ::close(user_side);
+  std::string shown;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    send(line + "\n");
+    // Blocks until the result shows; a program that holds it back would
+    // only be stopped by the test's timeout.
+    const std::string want = shown + output_for(exe, line + "\n");
+    char buffer[256];
+    while (shown.size() < want.size()) {
+      const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+      ASSERT_GT(n, 0);
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(shown, want);
+  }
+  ::close(writer_);
+  EXPECT_EQ(wait_program(pid), 0);
+  ::close(terminal);
+  EXPECT_EQ(err(), "");
+}
+
+}  // namespace
+}  // namespace factors::testing

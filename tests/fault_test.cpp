@@ -1,0 +1,195 @@
+// The program when the system fails it: reads and writes that fail part-way
+// (injected by the LD_PRELOAD shim fault_shim.c), a closed standard output,
+// a pipe whose reader goes away, a file it may not read.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace factors::testing {
+namespace {
+
+const std::string exe = FACTORS_EXE;
+
+// Enough lines for several input blocks (2^18 bytes each) and several
+// output blocks, so failures can strike at and between block boundaries.
+std::string many_lines() {
+  std::string text;
+  std::uint64_t x = 88172645463325252u;
+  for (int i = 0; i < 60000; ++i) {
+    x ^= x << 13;  // xorshift64: a fixed, varied sequence
+    x ^= x >> 7;
+    x ^= x << 17;
+    text += std::to_string(static_cast<std::int64_t>(x % 2000000000000u) - 1000000000000) + "\n";
+  }
+  return text;
+}
+
+// The environment that loads the shim with the given settings.
+std::vector<std::string> with_shim(std::vector<std::string> settings) {
+  settings.push_back(std::string("LD_PRELOAD=") + FACTORS_FAULT_SHIM);
+  // A GCC AddressSanitizer build loads its runtime as a shared library and
+  // refuses to start unless that comes first; the shim's read and write
+  // still pass through the runtime's own, found next.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                     ":verify_asan_link_order=0");
+  return settings;
+}
+
+RunResult run_with_shim(const std::string& input_path, std::vector<std::string> settings) {
+  RunOptions options;
+  options.env = with_shim(std::move(settings));
+  return run_program(exe, {"factors", input_path}, options);
+}
+
+TEST(Fault, ReadFailureWritesTheResultsOfCompleteLinesFirst) {
+  struct Case {
+    std::string_view name;
+    std::size_t read_bytes;  // bytes read before the failure
+  };
+  const Case cases[] = {
+      {"at once", 0},
+      {"inside the first line", 5},
+      {"inside a later line", 4000},
+      {"after exactly one block", std::size_t{1} << 18},
+      {"inside a line of the second block", 300001},
+  };
+  TempDir dir;
+  const std::string input = many_lines();
+  const std::string path = dir.file("input");
+  write_file(path, input);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The lines that a line feed completes within the bytes read.
+    const std::string complete = input.substr(0, input.rfind('\n', c.read_bytes - 1) + 1);
+    const RunResult run =
+        run_with_shim(path, {"FACTORS_FAULT_READ_BYTES=" + std::to_string(c.read_bytes)});
+    EXPECT_EQ(run.out, c.read_bytes == 0 ? "" : output_for(exe, complete));
+    EXPECT_EQ(run.err, "read: Input/output error\n");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST(Fault, WriteFailureStopsAtOnce) {
+  struct Case {
+    std::string_view name;
+    std::string fault;   // the shim setting that places the failure
+    int error;
+    std::string_view want_err;
+    bool at_block_boundary;
+  };
+  const Case cases[] = {
+      {"first write, disk full", "FACTORS_FAULT_WRITE_CALLS=0", ENOSPC,
+       "write: No space left on device\n", true},
+      {"second block, device error", "FACTORS_FAULT_WRITE_CALLS=1", EIO,
+       "write: Input/output error\n", true},
+      {"inside a line", "FACTORS_FAULT_WRITE_BYTES=1000", ENOSPC,
+       "write: No space left on device\n", false},
+      {"inside the second block", "FACTORS_FAULT_WRITE_BYTES=300001", EIO,
+       "write: Input/output error\n", false},
+  };
+  TempDir dir;
+  const std::string input = many_lines();
+  const std::string path = dir.file("input");
+  write_file(path, input);
+  const std::string full = output_for(exe, input);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The shim aborts the program if it writes again after the failure,
+    // which shows as a status other than 1.
+    const RunResult run =
+        run_with_shim(path, {c.fault, "FACTORS_FAULT_WRITE_ERRNO=" + std::to_string(c.error)});
+    EXPECT_EQ(run.err, c.want_err);
+    EXPECT_EQ(run.status, 1);
+    ASSERT_LT(run.out.size(), full.size());
+    EXPECT_EQ(run.out, full.substr(0, run.out.size()));
+    if (c.at_block_boundary) {
+      EXPECT_TRUE(run.out.empty() || run.out.back() == '\n');
+    } else {
+      const auto bytes = c.fault.substr(c.fault.find('=') + 1);
+      EXPECT_EQ(run.out.size(), std::stoul(bytes));
+    }
+  }
+}
+
+TEST(Fault, ClosedStandardOutput) {
+  TempDir dir;
+  write_file(dir.file("input"), "6\n");
+  RunOptions options;
+  options.close_stdout = true;
+  const RunResult run = run_program(exe, {"factors", dir.file("input")}, options);
+  EXPECT_EQ(run.err, "write: Bad file descriptor\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// `factors big | head -1`: once the reader is gone the program must end,
+// killed by SIGPIPE as from a shell, or with EPIPE where the signal is
+// ignored; otherwise it would block on the full pipe until the timeout.
+TEST(Fault, PipeClosedByItsReader) {
+  struct Case {
+    std::string_view name;
+    bool ignore_sigpipe;
+    int want_status;
+    std::string_view want_err;
+  };
+  const Case cases[] = {
+      {"SIGPIPE by default", false, 128 + SIGPIPE, ""},
+      {"SIGPIPE ignored", true, 1, "write: Broken pipe\n"},
+  };
+  TempDir dir;
+  const std::string input = many_lines();
+  write_file(dir.file("input"), input);
+  const std::string first_line = output_for(exe, input.substr(0, input.find('\n') + 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+    const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ChildSetup setup;
+    setup.stdout_fd = pipe_fds[1];
+    setup.stderr_fd = err;
+    setup.ignore_sigpipe = c.ignore_sigpipe;
+    const pid_t pid = start_program(exe, {"factors", dir.file("input")}, setup);
+    ::close(pipe_fds[1]);
+    ::close(err);
+    std::string got;
+    char byte;
+    while (got.find('\n') == std::string::npos && ::read(pipe_fds[0], &byte, 1) == 1)
+      got += byte;
+    ::close(pipe_fds[0]);
+    EXPECT_EQ(got, first_line);
+    EXPECT_EQ(wait_program(pid), c.want_status);
+    EXPECT_EQ(read_file(dir.file("err")), c.want_err);
+  }
+}
+
+TEST(Fault, UnreadableFile) {
+  TempDir dir;
+  const std::string path = dir.file("secret");
+  write_file(path, "6\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  // The directory must stay searchable for the unprivileged child.
+  ASSERT_EQ(::chmod(dir.file("").c_str(), 0755), 0);
+  RunOptions options;
+  options.as_nobody = true;
+  const RunResult run = run_program(exe, {"factors", path}, options);
+  if (run.status == 126 && run.err.empty())
+    GTEST_SKIP() << "root could not switch to user 65534 here";
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "fopen: Permission denied\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
+}  // namespace factors::testing
