@@ -14,6 +14,32 @@ u64 mulmod(u64 a, u64 b, u64 n) {
 static_assert(inverse_mod_2_64(3) * 3 == 1);
 static_assert(inverse_mod_2_64(~u64{0}) * ~u64{0} == 1);
 
+// mul, add and sub of either variant against 128-bit remainders, with
+// residues mixed from uniform values and ones at the top and bottom of the
+// range; results are compared through from(), since Montgomery62 keeps
+// residues only below 2n. Chained products keep lazy inputs in play.
+template <class M>
+void check_against_wide_remainder(u64 n, std::mt19937_64& rng) {
+  SCOPED_TRACE(n);
+  const M m(n);
+  EXPECT_EQ(m.from(m.one()), 1 % n);
+  u64 chain = m.one(), chain_want = 1 % n;
+  for (int i = 0; i < 2000; ++i) {
+    u64 a = rng() % n, b = rng() % n;
+    if (i % 4 == 1) a = n - 1 - (a % 3);
+    if (i % 4 == 2) b = b % 3;
+    const u64 am = m.to(a), bm = m.to(b);
+    ASSERT_EQ(m.from(am), a);
+    ASSERT_EQ(m.from(m.mul(am, bm)), mulmod(a, b, n)) << a << " * " << b;
+    ASSERT_EQ(m.from(m.add(am, bm)), static_cast<u64>((u128{a} + b) % n));
+    ASSERT_EQ(m.from(m.sub(am, bm)), static_cast<u64>((u128{a} + n - b) % n));
+    chain = m.mul(m.add(chain, am), m.sub(bm, chain));
+    chain_want = mulmod(static_cast<u64>((u128{chain_want} + a) % n),
+                        static_cast<u64>((u128{b} + n - chain_want) % n), n);
+    ASSERT_EQ(m.from(chain), chain_want) << i;
+  }
+}
+
 TEST(Montgomery, AgreesWithWideRemainderOnEdgeModuli) {
   const u64 moduli[] = {3,
                         5,
@@ -28,21 +54,9 @@ TEST(Montgomery, AgreesWithWideRemainderOnEdgeModuli) {
                         ~u64{0}};
   std::mt19937_64 rng(20261216);
   for (const u64 n : moduli) {
-    SCOPED_TRACE(n);
+    check_against_wide_remainder<Montgomery64>(n, rng);
     const Montgomery64 m(n);
-    EXPECT_EQ(m.from(m.one()), 1 % n);
     EXPECT_EQ(m.from(m.minus_one()), n - 1);
-    for (int i = 0; i < 2000; ++i) {
-      // Mix uniform residues with ones at the top and bottom of the range.
-      u64 a = rng() % n, b = rng() % n;
-      if (i % 4 == 1) a = n - 1 - (a % 3);
-      if (i % 4 == 2) b = b % 3;
-      const u64 am = m.to(a), bm = m.to(b);
-      ASSERT_EQ(m.from(am), a);
-      ASSERT_EQ(m.from(m.mul(am, bm)), mulmod(a, b, n)) << a << " * " << b;
-      ASSERT_EQ(m.from(m.add(am, bm)), static_cast<u64>((u128{a} + b) % n));
-      ASSERT_EQ(m.from(m.sub(am, bm)), static_cast<u64>((u128{a} + n - b) % n));
-    }
     const u64 base = rng() % n;
     const u64 e = rng();
     u64 want = 1 % n;
@@ -50,6 +64,17 @@ TEST(Montgomery, AgreesWithWideRemainderOnEdgeModuli) {
       if (k & 1) want = mulmod(want, x, n);
     EXPECT_EQ(m.from(m.pow(m.to(base), e)), want);
   }
+}
+
+TEST(Montgomery62, AgreesWithWideRemainderOnEdgeModuli) {
+  const u64 moduli[] = {3,
+                        1'000'003,
+                        (u64{1} << 32) - 5,
+                        (u64{1} << 61) - 1,
+                        (u64{1} << 62) - 57,
+                        (u64{1} << 62) - 1};
+  std::mt19937_64 rng(62);
+  for (const u64 n : moduli) check_against_wide_remainder<Montgomery62>(n, rng);
 }
 
 }  // namespace

@@ -14,6 +14,13 @@ inline std::uint64_t trial_division_reference(std::uint64_t n) {
   return n;
 }
 
+// The first odd prime going down from start | 1 (start >= 3), found by the
+// reference above, independently of the code under test.
+inline std::uint64_t prime_at_or_below(std::uint64_t start) {
+  for (std::uint64_t n = start | 1;; n -= 2)
+    if (trial_division_reference(n) == n) return n;
+}
+
 // Least prime factor of every n below limit (entry 0 and 1 unused).
 inline std::vector<std::uint32_t> least_factor_sieve(std::uint32_t limit) {
   std::vector<std::uint32_t> lpf(limit, 0);

@@ -44,13 +44,6 @@ TEST(Split, HardNumbers) {
   }
 }
 
-// Primes of a given size found by the reference, independently of the code
-// under test: the first prime at or below a random start.
-u64 prime_below(u64 start) {
-  for (u64 n = start | 1;; n -= 2)
-    if (testing::trial_division_reference(n) == n) return n;
-}
-
 TEST(SmallestPrimeFactor, BalancedSemiprimesOf34To63Bits) {
   std::mt19937_64 rng(34);
   for (int bits = 34; bits <= 63; ++bits) {
@@ -58,8 +51,10 @@ TEST(SmallestPrimeFactor, BalancedSemiprimesOf34To63Bits) {
     const int low = bits / 2, high = bits - low;
     for (int i = 0; i < 4; ++i) {
       // Top bit set in each factor; the product has bits or bits-1 bits.
-      const u64 p = prime_below((u64{1} << (low - 1)) | (rng() >> (65 - low)));
-      const u64 q = prime_below((u64{1} << (high - 1)) | (rng() >> (65 - high)));
+      const u64 p = testing::prime_at_or_below((u64{1} << (low - 1)) |
+                                               (rng() >> (65 - low)));
+      const u64 q = testing::prime_at_or_below((u64{1} << (high - 1)) |
+                                               (rng() >> (65 - high)));
       const u64 n = p * q;
       ASSERT_EQ(smallest_prime_factor(n), std::min(p, q)) << p << " * " << q;
     }
@@ -69,9 +64,10 @@ TEST(SmallestPrimeFactor, BalancedSemiprimesOf34To63Bits) {
 TEST(SmallestPrimeFactor, PrimePowersAndUnbalancedProducts) {
   std::mt19937_64 rng(3);
   for (int i = 0; i < 40; ++i) {
-    const u64 p = prime_below((u64{1} << 11) + (rng() >> 44));  // 11-20 bits
-    const u64 q = prime_below((u64{1} << 30) + (rng() >> 34));  // 31 bits
-    const u64 r = prime_below((u64{1} << 21) + (rng() >> 43));  // 22 bits
+    using testing::prime_at_or_below;
+    const u64 p = prime_at_or_below((u64{1} << 11) + (rng() >> 44));  // 11-20 bits
+    const u64 q = prime_at_or_below((u64{1} << 30) + (rng() >> 34));  // 31 bits
+    const u64 r = prime_at_or_below((u64{1} << 21) + (rng() >> 43));  // 22 bits
     EXPECT_EQ(smallest_prime_factor(p * p), p);
     EXPECT_EQ(smallest_prime_factor(p * p * p), p);
     EXPECT_EQ(smallest_prime_factor(p * q), p);

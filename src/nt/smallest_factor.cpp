@@ -9,15 +9,17 @@
 //  (3) Otherwise every prime factor exceeds trial_bound. Baillie-PSW decides
 //      whether the value is itself prime; a perfect square recurses on its
 //      root, since the splitting methods can cycle on squares.
-//  (4) A composite is split into a * b by Pollard-Brent; its least prime
-//      factor is the smaller of the least prime factors of a and b, each
-//      found by (3) and (4) again. At most six prime factors above
+//  (4) A composite is split into a * b: by Pollard-Brent below 2^30, where
+//      its few hundred steps beat a curve, and by ECM above. Its least
+//      prime factor is the smaller of the least prime factors of a and b,
+//      each found by (3) and (4) again. At most six prime factors above
 //      trial_bound fit in 64 bits, so the recursion stays shallow.
 #include "nt/smallest_factor.hpp"
 
 #include <algorithm>
 
 #include "nt/assert.hpp"
+#include "nt/ecm.hpp"
 #include "nt/montgomery.hpp"
 #include "nt/primality.hpp"
 #include "nt/rho.hpp"
@@ -26,6 +28,9 @@
 namespace factors {
 namespace {
 
+// Where ECM overtakes Pollard-Brent on balanced semiprimes.
+constexpr u64 ecm_threshold = u64{1} << 30;
+
 // n > 1 odd, with no prime factor below trial_bound.
 u64 smallest_large_factor(u64 n) {
   if (n < u64{trial_bound} * trial_bound) return n;
@@ -33,7 +38,7 @@ u64 smallest_large_factor(u64 n) {
   if (is_prime_odd(m)) return n;
   const u64 root = isqrt(n);
   if (root * root == n) return smallest_large_factor(root);
-  const u64 f = pollard_brent(m);
+  const u64 f = n < ecm_threshold ? pollard_brent(m) : ecm_factor(m);
   const u64 a = smallest_large_factor(f);
   const u64 b = smallest_large_factor(n / f);
   return std::min(a, b);

@@ -1,0 +1,339 @@
+// ECM with x-only arithmetic on Montgomery curves By^2 = x^3 + Ax^2 + x.
+// Stage 1 multiplies by lcm(1..B1) with a Montgomery ladder (hot: ten
+// multiplications per bit); stage 2 is a baby-step giant-step pass over the
+// primes in (B1, B2].
+#include "nt/ecm.hpp"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <utility>
+
+#include "nt/rho.hpp"
+
+namespace factors {
+namespace {
+
+constexpr bool is_small_prime(std::uint32_t n) {
+  if (n < 2) return false;
+  for (std::uint32_t d = 2; d * d <= n; ++d)
+    if (n % d == 0) return false;
+  return true;
+}
+
+constexpr std::uint32_t small_gcd(std::uint32_t a, std::uint32_t b) {
+  while (b != 0) {
+    const std::uint32_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// Everything a curve needs for given bounds, computed at compile time.
+struct EcmPlan {
+  // Stage 1 multiplier lcm(1..b1), little-endian words.
+  std::array<u64, 5> k{};
+  int k_bits = 0;
+  // Stage 2 pairs each prime q in (b1, b2] with q = m*d +- j, 0 < j < d/2,
+  // gcd(j, d) = 1; x(m*d*Q) = x(j*Q) mod p exactly when p divides the order
+  // of one of them, and the x-coordinate is the same for +-j, so one product
+  // covers both twins.
+  std::uint32_t d = 0;
+  std::uint32_t baby_count = 0;
+  std::array<std::uint32_t, 32> babies{};
+  std::uint32_t m_last = 0;
+  // masks[m] bit i: m*d - babies[i] or m*d + babies[i] is such a prime.
+  std::array<std::uint32_t, 128> masks{};
+};
+
+constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2,
+                            std::uint32_t d) {
+  EcmPlan plan;
+  plan.k[0] = 1;
+  for (std::uint32_t p = 2; p <= b1; ++p) {
+    if (!is_small_prime(p)) continue;
+    u64 q = p;
+    while (q * p <= b1) q *= p;
+    u64 carry = 0;
+    for (auto& w : plan.k) {
+      const u128 t = static_cast<u128>(w) * q + carry;
+      w = static_cast<u64>(t);
+      carry = static_cast<u64>(t >> 64);
+    }
+    if (carry != 0) return EcmPlan{};  // k too long: fails the checks below
+  }
+  for (std::size_t i = plan.k.size(); i-- > 0;) {
+    if (plan.k[i] != 0) {
+      plan.k_bits = static_cast<int>(64 * i + std::bit_width(plan.k[i]));
+      break;
+    }
+  }
+  plan.d = d;
+  for (std::uint32_t j = 1; j < d / 2; j += 2)
+    if (small_gcd(j, d) == 1) plan.babies[plan.baby_count++] = j;
+  plan.m_last = (b2 + d / 2) / d;
+  if (plan.m_last >= plan.masks.size() || plan.baby_count > 32) return EcmPlan{};
+  for (std::uint32_t m = 1; m <= plan.m_last; ++m) {
+    for (std::uint32_t i = 0; i < plan.baby_count; ++i) {
+      const std::uint32_t lo = m * d - plan.babies[i];
+      const std::uint32_t hi = m * d + plan.babies[i];
+      const bool lo_hit = lo > b1 && lo <= b2 && is_small_prime(lo);
+      const bool hi_hit = hi > b1 && hi <= b2 && is_small_prime(hi);
+      if (lo_hit || hi_hit) plan.masks[m] |= std::uint32_t{1} << i;
+    }
+  }
+  return plan;
+}
+
+// Bounds by the size of n, tuned on balanced semiprimes (the hardest case:
+// the least factor has half the bits). Larger B1 means fewer but dearer
+// curves; B2 ~ 40-60 B1 costs little once stage 2 is down to one
+// multiplication per prime.
+constexpr EcmPlan plan_42 = make_plan(27, 1000, 60);
+constexpr EcmPlan plan_50 = make_plan(70, 4000, 120);
+constexpr EcmPlan plan_58 = make_plan(100, 8000, 210);
+constexpr EcmPlan plan_64 = make_plan(175, 10000, 210);
+static_assert(plan_42.k_bits > 0 && plan_50.k_bits > 0 &&
+              plan_58.k_bits > 0 && plan_64.k_bits > 0);
+
+struct Point {
+  u64 x;
+  u64 z;
+};
+
+// x-only arithmetic on one curve, given (A + 2) / 4 in Montgomery form.
+template <class M>
+class Curve {
+ public:
+  Curve() = default;
+  Curve(const M& m, u64 a24) : m_(&m), a24_(a24) {}
+
+  Point dbl(Point p) const {
+    const M& m = *m_;
+    const u64 s = m.sqr(m.add(p.x, p.z));
+    const u64 d = m.sqr(m.sub(p.x, p.z));
+    const u64 t = m.sub(s, d);  // 4xz
+    return {m.mul(s, d), m.mul(t, m.add(d, m.mul(a24_, t)))};
+  }
+
+  // p + q from p - q.
+  Point add(Point p, Point q, Point diff) const {
+    const M& m = *m_;
+    const u64 u = m.mul(m.sub(p.x, p.z), m.add(q.x, q.z));
+    const u64 v = m.mul(m.add(p.x, p.z), m.sub(q.x, q.z));
+    return {m.mul(diff.z, m.sqr(m.add(u, v))),
+            m.mul(diff.x, m.sqr(m.sub(u, v)))};
+  }
+
+  // The same with p - q = (diff_x : 1), saving a multiplication.
+  Point add_affine(Point p, Point q, u64 diff_x) const {
+    const M& m = *m_;
+    const u64 u = m.mul(m.sub(p.x, p.z), m.add(q.x, q.z));
+    const u64 v = m.mul(m.add(p.x, p.z), m.sub(q.x, q.z));
+    return {m.sqr(m.add(u, v)), m.mul(diff_x, m.sqr(m.sub(u, v)))};
+  }
+
+ private:
+  const M* m_ = nullptr;
+  u64 a24_ = 0;
+};
+
+// Swaps a and b when mask is all ones; leaves them when it is zero.
+void conditional_swap(Point& a, Point& b, u64 mask) {
+  const u64 dx = (a.x ^ b.x) & mask;
+  const u64 dz = (a.z ^ b.z) & mask;
+  a.x ^= dx, a.z ^= dz, b.x ^= dx, b.z ^= dz;
+}
+
+// A curve ready for stage 1: the curve and the x of its start point (z = 1).
+template <class M>
+struct Start {
+  Curve<M> curve;
+  u64 x0 = 0;
+};
+
+// k * (x0 : 1). The ladder keeps (j P, (j+1) P), whose difference is always
+// P; the swaps are branch-free because the bits of k follow no pattern the
+// predictor could learn within one curve.
+template <class M>
+Point multiply(const Start<M>& start, u64 one, const EcmPlan& plan) {
+  Point r0{start.x0, one};
+  Point r1 = start.curve.dbl(r0);
+  for (int i = plan.k_bits - 2; i >= 0; --i) {
+    const u64 bit = (plan.k[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1;
+    const u64 mask = 0 - bit;
+    conditional_swap(r0, r1, mask);
+    r1 = start.curve.add_affine(r0, r1, start.x0);
+    r0 = start.curve.dbl(r0);
+    conditional_swap(r0, r1, mask);
+  }
+  return r0;
+}
+
+struct InverseResult {
+  u64 gcd;
+  u64 inverse;  // valid when gcd == 1
+};
+
+// Extended Euclid on magnitudes: the Bezout coefficients of a alternate in
+// sign, so only the sign of the last one needs tracking.
+InverseResult inverse_mod(u64 a, u64 n) {
+  u64 r0 = n, r1 = a, t0 = 0, t1 = 1;
+  bool t1_negative = false;
+  while (r1 != 0) {
+    const u64 q = r0 / r1;
+    const u64 r2 = r0 - q * r1;
+    r0 = r1;
+    r1 = r2;
+    const u64 t2 = t0 + q * t1;
+    t0 = t1;
+    t1 = t2;
+    t1_negative = !t1_negative;
+  }
+  return {r0, t1_negative ? t0 : n - t0};
+}
+
+// Stage 2 on q = k P: gcd(n, prod (x(m d q) - x(j q))) over the planned
+// pairs, with every point brought to z = 1 by one shared inversion so that
+// each pair costs a single multiplication. Returns 1 when nothing was found,
+// n when the primes of n all fell out at once.
+template <class M>
+u64 stage2(const M& m, const Curve<M>& c, Point q, const EcmPlan& plan) {
+  constexpr std::size_t max_points = 32 + 128;
+  std::array<Point, max_points> pts{};
+  const std::uint32_t babies = plan.baby_count;
+  const Point q2 = c.dbl(q);
+  // Odd multiples by steps of 2Q: P(j+2) = P(j) + 2Q, difference P(j-2).
+  Point prev = q;  // P(-1) has the same x as P(1)
+  Point cur = q;
+  std::uint32_t stored = 0;
+  std::uint32_t j = 1;
+  for (; j < plan.d / 2; j += 2) {
+    if (stored < babies && plan.babies[stored] == j) pts[stored++] = cur;
+    const Point next = c.add(cur, q2, prev);
+    prev = cur;
+    cur = next;
+  }
+  // cur = j Q with j the first odd >= d/2: d Q is 2 (d/2) Q or the sum of
+  // (d/2 + 1) Q and (d/2 - 1) Q.
+  const Point giant = j == plan.d / 2 ? c.dbl(cur) : c.add(cur, prev, q2);
+  Point g = giant;
+  Point g_next = c.dbl(giant);
+  for (std::uint32_t k = 1; k <= plan.m_last; ++k) {
+    pts[babies + k - 1] = g;
+    const Point after = c.add(g_next, giant, g);
+    g = g_next;
+    g_next = after;
+  }
+
+  // Montgomery's batch inversion: prefix products, one inverse, and two
+  // multiplications per point on the way back.
+  const std::uint32_t count = babies + plan.m_last;
+  std::array<u64, max_points> prefix{};
+  u64 running = m.one();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    running = m.mul(running, pts[i].z);
+    prefix[i] = running;
+  }
+  const InverseResult inv = inverse_mod(m.from(running), m.modulus());
+  if (inv.gcd != 1) return inv.gcd;
+  u64 inverse = m.to(inv.inverse);
+  std::array<u64, max_points> x{};
+  for (std::uint32_t i = count; i-- > 1;) {
+    x[i] = m.mul(pts[i].x, m.mul(inverse, prefix[i - 1]));
+    inverse = m.mul(inverse, pts[i].z);
+  }
+  x[0] = m.mul(pts[0].x, inverse);
+
+  // Two running products halve the dependency chain of the pair loop.
+  std::array<u64, 129> row_products{};
+  u64 acc[2] = {m.one(), m.one()};
+  for (std::uint32_t k = 1; k <= plan.m_last; ++k) {
+    const u64 xg = x[babies + k - 1];
+    std::uint32_t bits = plan.masks[k];
+    for (; bits != 0; bits &= bits - 1) {
+      const u64 xb = x[static_cast<std::size_t>(std::countr_zero(bits))];
+      acc[0] = m.mul(acc[0], m.sub(xg, xb));
+      std::swap(acc[0], acc[1]);
+    }
+    row_products[k] = m.mul(acc[0], acc[1]);
+  }
+  const u64 n = m.modulus();
+  const u64 found = gcd(row_products[plan.m_last], n);
+  if (found != n) return found;
+  // Every prime of n divides the product: the first row where one does
+  // usually separates them.
+  for (std::uint32_t k = 1; k <= plan.m_last; ++k) {
+    const u64 f = gcd(row_products[k], n);
+    if (f != 1) return f;
+  }
+  return found;
+}
+
+// Suyama's parametrisation for sigma >= 6: u = sigma^2 - 5, v = 4 sigma,
+// start x0 = u^3 / v^3, (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v). Its
+// group orders are divisible by 12, which makes them likelier smooth. One
+// inversion of 16 u^3 v^4 serves both denominators. Returns the gcd of that
+// denominator with n (1 when the curve is usable).
+template <class M>
+u64 suyama_curve(const M& m, u64 sigma, Start<M>& start) {
+  const u64 s = m.to(sigma);
+  const u64 u = m.sub(m.sqr(s), m.to(5));
+  const u64 v = m.add(m.add(s, s), m.add(s, s));
+  const u64 u3 = m.mul(m.sqr(u), u);
+  const u64 v3 = m.mul(m.sqr(v), v);
+  const u64 sixteen_u3 = m.mul(m.to(16), u3);
+  const u64 den = m.mul(m.mul(sixteen_u3, v), v3);
+  const InverseResult inv = inverse_mod(m.from(den), m.modulus());
+  if (inv.gcd != 1) return inv.gcd;
+  const u64 i = m.to(inv.inverse);
+  const u64 v_minus_u = m.sub(v, u);
+  const u64 a24 = m.mul(m.mul(m.mul(m.sqr(v_minus_u), v_minus_u),
+                              m.add(m.add(u, u), m.add(u, v))),
+                        m.mul(i, v3));
+  start = {Curve<M>(m, a24), m.mul(u3, m.mul(i, m.mul(sixteen_u3, v)))};
+  return 1;
+}
+
+const EcmPlan& plan_for(u64 n) {
+  const auto bits = std::bit_width(n);
+  if (bits <= 42) return plan_42;
+  if (bits <= 50) return plan_50;
+  if (bits <= 58) return plan_58;
+  return plan_64;
+}
+
+// A factor of n, or 0 when every curve failed.
+template <class M>
+u64 ecm_with(const M& m, const EcmPlan& plan) {
+  const u64 n = m.modulus();
+  // Enough curves that a failure means bad luck beyond reason; the caller
+  // then falls back to Pollard-Brent so the result never depends on them.
+  constexpr u64 last_sigma = 400;
+  for (u64 sigma = 6; sigma < last_sigma;) {
+    Start<M> start;
+    // A denominator sharing all of n's primes only skips that sigma.
+    u64 g;
+    while ((g = suyama_curve(m, sigma++, start)) == n) {
+    }
+    if (g != 1) return g;
+    const Point q = multiply(start, m.one(), plan);
+    g = gcd(q.z, n);
+    if (g == 1) g = stage2(m, start.curve, q, plan);
+    if (g != 1 && g != n) return g;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint64_t ecm_factor(const Montgomery64& m) {
+  const u64 n = m.modulus();
+  const EcmPlan& plan = plan_for(n);
+  const u64 f = n < (u64{1} << 62) ? ecm_with(Montgomery62(n), plan)
+                                   : ecm_with(m, plan);
+  return f != 0 ? f : pollard_brent(m);
+}
+
+}  // namespace factors

@@ -1,0 +1,16 @@
+// Lenstra's elliptic-curve method on Montgomery curves, sized for 64-bit
+// composites whose least prime factor has 20 to 32 bits.
+#pragma once
+
+#include <cstdint>
+
+#include "nt/montgomery.hpp"
+
+namespace factors {
+
+// For an odd composite n > 2^20 with no prime factor below 1024 and not a
+// perfect square: a factor f with 1 < f < n. Runs a fixed sequence of
+// Suyama curves with bounds chosen by the size of n.
+std::uint64_t ecm_factor(const Montgomery64& m);
+
+}  // namespace factors
