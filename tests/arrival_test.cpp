@@ -1,6 +1,6 @@
 // Input that arrives in pieces through a FIFO: the results equal those for
-// the whole file, and on a terminal each line's result shows before the
-// next line arrives.
+// the whole file, and each line's result shows, on a terminal or a pipe,
+// before the next line arrives.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -84,34 +84,44 @@ TEST_F(Arrival, PiecesCutAnywhereGiveTheWholeFileResults) {
   EXPECT_EQ(read_file(dir_.file("out")), want);
 }
 
-TEST_F(Arrival, EachResultReachesATerminalBeforeTheNextLine) {
+// The program writes out what it has whenever a read comes back short, and
+// after every line on a terminal: either way, a result must show before
+// the next line is sent.
+TEST_F(Arrival, EachResultShowsBeforeTheNextLineIsSent) {
   const std::vector<std::string> lines = {
       "91", "-9", "9223372036854775783", "0", "9223371994482243049", "4611686014132420609"};
-  int terminal, user_side;
-  struct termios raw {};
-  ::cfmakeraw(&raw);  // no \n -> \r\n translation on the way out
-  ASSERT_EQ(::openpty(&terminal, &user_side, nullptr, &raw, nullptr), 0);
-  const pid_t pid = start(user_side);
-  ::close(user_side);
-  std::string shown;
-  for (const std::string& line : lines) {
-    SCOPED_TRACE(line);
-    send(line + "\n");
-    // Blocks until the result shows; a program that holds it back would
-    // only be stopped by the test's timeout.
-    const std::string want = shown + output_for(exe, line + "\n");
-    char buffer[256];
-    while (shown.size() < want.size()) {
-      const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-      ASSERT_GT(n, 0);
-      shown.append(buffer, static_cast<std::size_t>(n));
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    int ends[2];  // the test's reading end, the program's standard output
+    if (terminal) {
+      struct termios raw {};
+      ::cfmakeraw(&raw);  // no \n -> \r\n translation on the way out
+      ASSERT_EQ(::openpty(&ends[0], &ends[1], nullptr, &raw, nullptr), 0);
+    } else {
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     }
-    EXPECT_EQ(shown, want);
+    const pid_t pid = start(ends[1]);
+    ::close(ends[1]);
+    std::string shown;
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(line);
+      send(line + "\n");
+      // Blocks until the result shows; a program that held it back would
+      // only be stopped by the test's timeout.
+      const std::string want = shown + output_for(exe, line + "\n");
+      char buffer[256];
+      while (shown.size() < want.size()) {
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        shown.append(buffer, static_cast<std::size_t>(n));
+      }
+      EXPECT_EQ(shown, want);
+    }
+    ::close(writer_);
+    EXPECT_EQ(wait_program(pid), 0);
+    ::close(ends[0]);
+    EXPECT_EQ(err(), "");
   }
-  ::close(writer_);
-  EXPECT_EQ(wait_program(pid), 0);
-  ::close(terminal);
-  EXPECT_EQ(err(), "");
 }
 
 }  // namespace
