@@ -1,10 +1,11 @@
-// Baillie-PSW: a strong probable-prime test to base 2 followed by Baillie's
+// Baillie-PSW: a strong probable-prime test to base 2 and Baillie's
 // extra strong Lucas test (P = 3, 4, 5, ..., Q = 1). No composite below 2^64
 // passes both: every base-2 strong pseudoprime below 2^64 (Feitsma and
-// Gilchrist's list) has been checked against the Lucas test. Costs about three
-// modular exponentiations for a prime, one for most composites.
+// Gilchrist's list) has been checked against the Lucas test. The two run
+// interleaved: about 1.5 exponentiations of latency for any n.
 #include "nt/primality.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -29,32 +30,20 @@ int jacobi(u64 a, u64 n) {
   return n == 1 ? t : 0;
 }
 
-bool strong_probable_prime_base2(const Montgomery64& m) {
-  const u64 n = m.modulus();
-  const int s = std::countr_zero(n - 1);
-  const u64 d = (n - 1) >> s;
-  const u64 minus_one = m.minus_one();
-  // Left-to-right powering where multiplying by 2 is a modular doubling.
-  u64 x = m.one();
-  for (int bit = 63 - std::countl_zero(d); bit >= 0; --bit) {
-    x = m.sqr(x);
-    if ((d >> bit) & 1) x = m.add(x, x);
-  }
-  if (x == m.one() || x == minus_one) return true;
-  for (int r = 1; r < s; ++r) {
-    x = m.sqr(x);
-    if (x == minus_one) return true;
-    if (x == m.one()) return false;
-  }
-  return false;
-}
+// a when mask is all ones, b when it is zero.
+u64 select(u64 mask, u64 a, u64 b) { return (a & mask) | (b & ~mask); }
 
-bool extra_strong_lucas(const Montgomery64& m) {
+u64 bit_mask(u64 value, int bit) { return 0 - ((value >> bit) & 1); }
+
+// Both tests of Baillie-PSW for an odd n >= 2^20. The base-2 powering and
+// the Lucas chain are independent, so they run in one loop and overlap
+// their multiplications; each step is branch-free, since the bits of n
+// would mispredict half the time.
+bool baillie_psw(const Montgomery64& m) {
   const u64 n = m.modulus();
   // A square n makes (D/n) never -1; squares are composite anyway.
   const u64 root = isqrt(n);
   if (root * root == n) return false;
-
   // 2^64 - 1 = 3 * 5 * 17 * ... is composite, and n + 1 would wrap below.
   if (n == ~u64{0}) return false;
 
@@ -67,31 +56,61 @@ bool extra_strong_lucas(const Montgomery64& m) {
     if (j == -1) break;
     if (j == 0) return false;
   }
-  const u64 np1 = n + 1;
-  const int s = std::countr_zero(np1);
-  const u64 d = np1 >> s;
 
-  const u64 two = m.add(m.one(), m.one());
+  // Strong test: 2^d with n - 1 = d 2^s, left to right, where multiplying
+  // by the base is a doubling.
+  const int s = std::countr_zero(n - 1);
+  const u64 d = (n - 1) >> s;
+  const int d_bits = static_cast<int>(std::bit_width(d));
+  // Lucas: V_e with n + 1 = e 2^t, from the pair (V_k, V_k+1) by
+  // V_2k = V_k^2 - 2, V_2k+1 = V_k V_k+1 - P. The pair is kept unordered as
+  // (sq, pr), the square-derived and the product-derived term: which one
+  // is V_k follows from the last bit, so only the term to square is
+  // selected and the product never waits for a select.
+  const int t = std::countr_zero(n + 1);
+  const u64 e = (n + 1) >> t;
+  const int e_bits = static_cast<int>(std::bit_width(e));
+
+  const u64 one = m.one();
+  const u64 minus_one = m.minus_one();
+  const u64 two = m.add(one, one);
   const u64 pm = m.to(p % n);
-  // Lucas chain over the bits of d, keeping (V_k, V_{k+1}):
-  // V_2k = V_k^2 - 2, V_2k+1 = V_k V_k+1 - P.
-  u64 v = two;
-  u64 w = pm;
-  for (int bit = 63 - std::countl_zero(d); bit >= 0; --bit) {
-    if ((d >> bit) & 1) {
-      v = m.sub(m.mul(v, w), pm);
-      w = m.sub(m.sqr(w), two);
-    } else {
-      w = m.sub(m.mul(v, w), pm);
-      v = m.sub(m.sqr(v), two);
+  u64 x = one;
+  u64 sq = two;  // V_0
+  u64 pr = pm;   // V_1
+  u64 last = 0;  // mask of the previous Lucas bit; (V_0, V_1) is "bit 0"
+  for (int bit = std::max(d_bits, e_bits) - 1; bit >= 0; --bit) {
+    if (bit < d_bits) {
+      x = m.sqr(x);
+      x = m.add(x, x & bit_mask(d, bit));
+    }
+    if (bit < e_bits) {
+      // Bit clear: square V_k; set: square V_k+1. V_k is sq after a clear
+      // bit and pr after a set one, so the choice flips with the bit.
+      const u64 mask = bit_mask(e, bit);
+      const u64 base = select(mask ^ last, pr, sq);
+      pr = m.sub(m.mul(sq, pr), pm);
+      sq = m.sub(m.sqr(base), two);
+      last = mask;
     }
   }
-  // U_d = 0 exactly when 2 V_d+1 = P V_d, since D U_d = 2 V_d+1 - P V_d and
-  // gcd(D, n) = 1.
-  if (v == two || v == m.sub(0, two)) {
-    if (m.add(w, w) == m.mul(pm, v)) return true;
+  // Bit clear: (V_k, V_k+1) = (sq, pr); set: (pr, sq).
+  u64 v = select(last, pr, sq);
+  const u64 w = select(last, sq, pr);
+
+  bool strong = x == one || x == minus_one;
+  for (int r = 1; r < s && !strong; ++r) {
+    x = m.sqr(x);
+    if (x == one) return false;
+    strong = x == minus_one;
   }
-  for (int r = 0; r < s - 1; ++r) {
+  if (!strong) return false;
+
+  // U_e = 0 exactly when 2 V_e+1 = P V_e, since D U_e = 2 V_e+1 - P V_e and
+  // gcd(D, n) = 1.
+  if ((v == two || v == m.sub(0, two)) && m.add(w, w) == m.mul(pm, v))
+    return true;
+  for (int r = 0; r < t - 1; ++r) {
     if (v == 0) return true;
     v = m.sub(m.sqr(v), two);
   }
@@ -109,9 +128,7 @@ std::uint64_t isqrt(std::uint64_t n) {
   return r;
 }
 
-bool is_prime_odd(const Montgomery64& m) {
-  return strong_probable_prime_base2(m) && extra_strong_lucas(m);
-}
+bool is_prime_odd(const Montgomery64& m) { return baillie_psw(m); }
 
 bool is_prime(std::uint64_t n) {
   if (n < 4) return n >= 2;
