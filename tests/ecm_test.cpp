@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 
 #include "reference.hpp"
 
 namespace factors {
 namespace {
+
+using u64 = std::uint64_t;
 
 // Seeded primes of every size from 16 to 32 bits, so the products cover
 // each parameter set and both Montgomery variants (below and above 2^62).
@@ -22,7 +25,7 @@ TEST(Ecm, SplitsProductsOfTwoAndThreePrimes) {
       if (p == q) continue;
       const u64 r = testing::prime_at_or_below((u64{1} << 20) | (rng() >> 44));
       for (const u64 n : {p * q, bits <= 21 ? p * q * r : p * q}) {
-        const u64 f = ecm_factor(Montgomery64(n));
+        const u64 f = ecm_factor(n);
         ASSERT_TRUE(f > 1 && f < n && n % f == 0) << n << " gave " << f;
       }
     }
@@ -40,7 +43,7 @@ TEST(Ecm, SplitsProductsNearTheTopOfTheRange) {
   };
   for (const auto& c : cases) {
     const u64 n = c.p * c.q;
-    const u64 f = ecm_factor(Montgomery64(n));
+    const u64 f = ecm_factor(n);
     EXPECT_TRUE(f == c.p || f == c.q) << n << " gave " << f;
   }
 }

@@ -14,7 +14,7 @@ u64 mulmod(u64 a, u64 b, u64 n) {
 static_assert(inverse_mod_2_64(3) * 3 == 1);
 static_assert(inverse_mod_2_64(~u64{0}) * ~u64{0} == 1);
 
-// mul, add and sub of either variant against 128-bit remainders, with
+// mul, add and sub of one variant against 128-bit remainders, with
 // residues mixed from uniform values and ones at the top and bottom of the
 // range; results are compared through from(), since Montgomery62 keeps
 // residues only below 2n. Chained products keep lazy inputs in play.
@@ -40,21 +40,27 @@ void check_against_wide_remainder(u64 n, std::mt19937_64& rng) {
   }
 }
 
+// Each modulus runs through every variant that accepts it.
 TEST(Montgomery, AgreesWithWideRemainderOnEdgeModuli) {
   const u64 moduli[] = {3,
                         5,
                         1'000'003,
                         (u64{1} << 32) - 5,
                         (u64{1} << 32) + 1,
+                        (u64{1} << 61) - 1,
                         (u64{1} << 62) - 57,
+                        (u64{1} << 62) - 1,
                         (u64{1} << 62) + 135,
                         (u64{1} << 63) - 25,
+                        (u64{1} << 63) - 1,
                         (u64{1} << 63) + 29,
                         ~u64{0} - 58,
                         ~u64{0}};
   std::mt19937_64 rng(20261216);
   for (const u64 n : moduli) {
     check_against_wide_remainder<Montgomery64>(n, rng);
+    if (n < (u64{1} << 63)) check_against_wide_remainder<Montgomery63>(n, rng);
+    if (n < (u64{1} << 62)) check_against_wide_remainder<Montgomery62>(n, rng);
     const Montgomery64 m(n);
     EXPECT_EQ(m.from(m.minus_one()), n - 1);
     const u64 base = rng() % n;
@@ -64,17 +70,6 @@ TEST(Montgomery, AgreesWithWideRemainderOnEdgeModuli) {
       if (k & 1) want = mulmod(want, x, n);
     EXPECT_EQ(m.from(m.pow(m.to(base), e)), want);
   }
-}
-
-TEST(Montgomery62, AgreesWithWideRemainderOnEdgeModuli) {
-  const u64 moduli[] = {3,
-                        1'000'003,
-                        (u64{1} << 32) - 5,
-                        (u64{1} << 61) - 1,
-                        (u64{1} << 62) - 57,
-                        (u64{1} << 62) - 1};
-  std::mt19937_64 rng(62);
-  for (const u64 n : moduli) check_against_wide_remainder<Montgomery62>(n, rng);
 }
 
 }  // namespace

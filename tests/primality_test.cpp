@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 
 #include "hard_numbers.hpp"
@@ -10,6 +11,7 @@
 namespace factors {
 namespace {
 
+using u64 = std::uint64_t;
 using u128 = unsigned __int128;
 
 // Miller-Rabin with Sinclair's seven bases, proven for all n < 2^64, in

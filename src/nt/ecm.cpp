@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "nt/montgomery.hpp"
 #include "nt/rho.hpp"
 
 namespace factors {
@@ -33,7 +34,7 @@ constexpr std::uint32_t small_gcd(std::uint32_t a, std::uint32_t b) {
 // Everything a curve needs for given bounds, computed at compile time.
 struct EcmPlan {
   // Stage 1 multiplier lcm(1..b1), little-endian words.
-  std::array<u64, 5> k{};
+  std::array<u64, 8> k{};
   int k_bits = 0;
   // Stage 2 pairs each prime q in (b1, b2] with q = m*d +- j, 0 < j < d/2,
   // gcd(j, d) = 1; x(m*d*Q) = x(j*Q) mod p exactly when p divides the order
@@ -87,14 +88,17 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2,
 }
 
 // Bounds by the size of n, tuned on balanced semiprimes (the hardest case:
-// the least factor has half the bits). Larger B1 means fewer but dearer
-// curves; B2 ~ 40-60 B1 costs little once stage 2 is down to one
-// multiplication per prime.
-constexpr EcmPlan plan_42 = make_plan(27, 1000, 60);
-constexpr EcmPlan plan_50 = make_plan(70, 4000, 120);
-constexpr EcmPlan plan_58 = make_plan(100, 8000, 210);
-constexpr EcmPlan plan_64 = make_plan(175, 10000, 210);
-static_assert(plan_42.k_bits > 0 && plan_50.k_bits > 0 &&
+// the least factor has half the bits) by counting multiplications per
+// factorisation: larger B1 means fewer but dearer curves, and B2 ~ 25-50 B1
+// costs little once stage 2 is down to one multiplication per prime.
+constexpr EcmPlan plan_42 = make_plan(35, 900, 60);
+constexpr EcmPlan plan_46 = make_plan(47, 2400, 120);
+constexpr EcmPlan plan_50 = make_plan(70, 3500, 120);
+constexpr EcmPlan plan_54 = make_plan(85, 4300, 120);
+constexpr EcmPlan plan_58 = make_plan(150, 7500, 210);
+constexpr EcmPlan plan_64 = make_plan(175, 8800, 210);
+static_assert(plan_42.k_bits > 0 && plan_46.k_bits > 0 &&
+              plan_50.k_bits > 0 && plan_54.k_bits > 0 &&
               plan_58.k_bits > 0 && plan_64.k_bits > 0);
 
 struct Point {
@@ -299,7 +303,9 @@ u64 suyama_curve(const M& m, u64 sigma, Start<M>& start) {
 const EcmPlan& plan_for(u64 n) {
   const auto bits = std::bit_width(n);
   if (bits <= 42) return plan_42;
+  if (bits <= 46) return plan_46;
   if (bits <= 50) return plan_50;
+  if (bits <= 54) return plan_54;
   if (bits <= 58) return plan_58;
   return plan_64;
 }
@@ -328,12 +334,16 @@ u64 ecm_with(const M& m, const EcmPlan& plan) {
 
 }  // namespace
 
-std::uint64_t ecm_factor(const Montgomery64& m) {
-  const u64 n = m.modulus();
+std::uint64_t ecm_factor(std::uint64_t n) {
   const EcmPlan& plan = plan_for(n);
-  const u64 f = n < (u64{1} << 62) ? ecm_with(Montgomery62(n), plan)
-                                   : ecm_with(m, plan);
-  return f != 0 ? f : pollard_brent(m);
+  u64 f;
+  if (n < (u64{1} << 62))
+    f = ecm_with(Montgomery62(n), plan);
+  else if (n < (u64{1} << 63))
+    f = ecm_with(Montgomery63(n), plan);
+  else
+    f = ecm_with(Montgomery64(n), plan);
+  return f != 0 ? f : pollard_brent(Montgomery64(n));
 }
 
 }  // namespace factors

@@ -1,6 +1,6 @@
 // Montgomery arithmetic modulo an odd 64-bit modulus, with REDC on a 128-bit
-// product. mul() and sqr() are the innermost operations of every primality
-// test and factor search.
+// product, in three variants by the size of the modulus. mul() and sqr()
+// are the innermost operations of every primality test and factor search.
 #pragma once
 
 #include <cstdint>
@@ -20,28 +20,36 @@ constexpr u64 inverse_mod_2_64(u64 n) {
   return x;
 }
 
-// (a + b) mod m and (a - b) mod m for a, b < m, written with masks, not
-// branches: in ECM and rho the conditions are random, and a mispredicted
-// branch costs more than a whole multiplication. a + b may pass 2^64 when
-// m > 2^63, so add() compares against m - b instead.
-constexpr u64 add_mod(u64 a, u64 b, u64 m) {
-  const u64 gap = m - b;
-  return a - gap + (m & (0 - static_cast<u64>(a < gap)));
-}
-constexpr u64 sub_mod(u64 a, u64 b, u64 m) {
-  return a - b + (m & (0 - static_cast<u64>(a < b)));
-}
+// Which moduli a Montgomery context accepts. Smaller ones allow cheaper
+// steps: below 2^63 a sum of two residues cannot wrap, and below 2^62
+// residues may stay in [0, 2n), since products of those are below n*2^64
+// and REDC needs no final correction.
+enum class ModulusRange { below_2_64, below_2_63, below_2_62 };
 
-// Residues are kept in Montgomery form, a*R mod n with R = 2^64, fully
-// reduced to [0, n). Valid for every odd modulus 1 < n < 2^64.
-class Montgomery64 {
+// All ones when c holds, else zero.
+constexpr u64 mask_if(bool c) { return 0 - static_cast<u64>(c); }
+
+// Residues are a*R mod n in Montgomery form, R = 2^64, kept in [0, n) or,
+// for below_2_62, in [0, 2n), where equal residues may differ by n: compare
+// those through from(). add() and sub() correct with masks, not branches:
+// in ECM the conditions are random, and a mispredicted branch costs more
+// than a whole multiplication (masks also measured faster than selects in
+// ECM with GCC 12).
+
+template <ModulusRange range>
+class Montgomery {
+  static constexpr bool lazy = range == ModulusRange::below_2_62;
+
  public:
-  explicit Montgomery64(u64 n)
+  explicit Montgomery(u64 n)
       : n_(n),
+        bound_(lazy ? 2 * n : n),
         inv_(inverse_mod_2_64(n)),
         one_((0 - n) % n),
         r2_(static_cast<u64>((static_cast<u128>(one_) * one_) % n)) {
     FACTORS_ASSERT(n > 1 && (n & 1) == 1);
+    FACTORS_ASSERT(range != ModulusRange::below_2_63 || n < (u64{1} << 63));
+    FACTORS_ASSERT(!lazy || n < (u64{1} << 62));
   }
 
   u64 modulus() const { return n_; }
@@ -50,15 +58,28 @@ class Montgomery64 {
 
   // a < n -> a*R mod n.
   u64 to(u64 a) const { return mul(a, r2_); }
-  // a*R mod n -> a.
-  u64 from(u64 a) const { return redc(a); }
+  // A residue -> its value in [0, n).
+  u64 from(u64 a) const {
+    const u64 r = redc(a);
+    if constexpr (lazy) return r >= n_ ? r - n_ : r;
+    return r;
+  }
 
-  // For a, b < n: a*b*R^-1 mod n, in [0, n).
+  // a*b*R^-1 mod n for residues a and b.
   u64 mul(u64 a, u64 b) const { return redc(static_cast<u128>(a) * b); }
   u64 sqr(u64 a) const { return mul(a, a); }
 
-  u64 add(u64 a, u64 b) const { return add_mod(a, b, n_); }
-  u64 sub(u64 a, u64 b) const { return sub_mod(a, b, n_); }
+  u64 add(u64 a, u64 b) const {
+    if constexpr (range == ModulusRange::below_2_64) {
+      // a + b may pass 2^64: compare against n - b instead.
+      const u64 gap = n_ - b;
+      return a - gap + (n_ & mask_if(a < gap));
+    } else {
+      const u64 sum = a + b;
+      return sum - bound_ + (bound_ & mask_if(sum < bound_));
+    }
+  }
+  u64 sub(u64 a, u64 b) const { return a - b + (bound_ & mask_if(a < b)); }
 
   // base^e, base and result in Montgomery form.
   u64 pow(u64 base, u64 e) const {
@@ -74,68 +95,26 @@ class Montgomery64 {
  private:
   // t < n*2^64 -> t*R^-1 mod n. The low words of t and m*n agree by the
   // choice of m, so the high-word difference is the exact quotient, and it
-  // lies in (-n, n): one conditional add corrects it.
+  // lies in (-n, n): one conditional add corrects it, or, for lazy
+  // residues, an unconditional one puts it in (0, 2n).
   u64 redc(u128 t) const {
     const u64 m = static_cast<u64>(t) * inv_;
     const u64 mn_hi = static_cast<u64>((static_cast<u128>(m) * n_) >> 64);
     const u64 t_hi = static_cast<u64>(t >> 64);
     const u64 r = t_hi - mn_hi;
+    if constexpr (lazy) return r + n_;
     return t_hi < mn_hi ? r + n_ : r;
   }
 
   u64 n_;
+  u64 bound_;
   u64 inv_;
   u64 one_;
   u64 r2_;
 };
 
-// The same for odd moduli n < 2^62 with residues kept lazily in [0, 2n):
-// products of such residues stay below n*2^64, so REDC needs no final
-// correction and mul() is a step shorter on the critical path. Equal
-// residues may differ by n; compare through from().
-class Montgomery62 {
- public:
-  explicit Montgomery62(u64 n)
-      : n_(n),
-        two_n_(2 * n),
-        inv_(inverse_mod_2_64(n)),
-        one_((0 - n) % n),
-        r2_(static_cast<u64>((static_cast<u128>(one_) * one_) % n)) {
-    FACTORS_ASSERT(n > 1 && (n & 1) == 1 && n < (u64{1} << 62));
-  }
-
-  u64 modulus() const { return n_; }
-  u64 one() const { return one_; }
-
-  // a < 2n -> a*R mod n, in [0, 2n).
-  u64 to(u64 a) const { return mul(a, r2_); }
-  // Residue -> its value in [0, n).
-  u64 from(u64 a) const {
-    const u64 r = redc(a);
-    return r >= n_ ? r - n_ : r;
-  }
-
-  // For a, b < 2n: a*b*R^-1 mod n, in [0, 2n).
-  u64 mul(u64 a, u64 b) const { return redc(static_cast<u128>(a) * b); }
-  u64 sqr(u64 a) const { return mul(a, a); }
-
-  u64 add(u64 a, u64 b) const { return add_mod(a, b, two_n_); }
-  u64 sub(u64 a, u64 b) const { return sub_mod(a, b, two_n_); }
-
- private:
-  // t < n*2^64 -> t*R^-1 mod n in (0, 2n): the exact quotient lies in
-  // (-n, n), and adding n unconditionally keeps it non-negative.
-  u64 redc(u128 t) const {
-    const u64 m = static_cast<u64>(t) * inv_;
-    const u64 mn_hi = static_cast<u64>((static_cast<u128>(m) * n_) >> 64);
-    return static_cast<u64>(t >> 64) - mn_hi + n_;
-  }
-
-  u64 n_;
-  u64 two_n_;
-  u64 inv_;
-  u64 one_;
-  u64 r2_;
-};
+using Montgomery64 = Montgomery<ModulusRange::below_2_64>;
+using Montgomery63 = Montgomery<ModulusRange::below_2_63>;
+using Montgomery62 = Montgomery<ModulusRange::below_2_62>;
 
 }  // namespace factors

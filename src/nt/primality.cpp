@@ -9,6 +9,8 @@
 #include <bit>
 #include <cmath>
 
+#include "nt/montgomery.hpp"
+
 namespace factors {
 namespace {
 
@@ -39,7 +41,8 @@ u64 bit_mask(u64 value, int bit) { return 0 - ((value >> bit) & 1); }
 // the Lucas chain are independent, so they run in one loop and overlap
 // their multiplications; each step is branch-free, since the bits of n
 // would mispredict half the time.
-bool baillie_psw(const Montgomery64& m) {
+template <class M>
+bool baillie_psw(const M& m) {
   const u64 n = m.modulus();
   // A square n makes (D/n) never -1; squares are composite anyway.
   const u64 root = isqrt(n);
@@ -128,7 +131,10 @@ std::uint64_t isqrt(std::uint64_t n) {
   return r;
 }
 
-bool is_prime_odd(const Montgomery64& m) { return baillie_psw(m); }
+bool is_prime_odd(std::uint64_t n) {
+  return n < (u64{1} << 63) ? baillie_psw(Montgomery63(n))
+                            : baillie_psw(Montgomery64(n));
+}
 
 bool is_prime(std::uint64_t n) {
   if (n < 4) return n >= 2;
@@ -139,7 +145,7 @@ bool is_prime(std::uint64_t n) {
       if (n % q == 0) return false;
     return true;
   }
-  return is_prime_odd(Montgomery64(n));
+  return is_prime_odd(n);
 }
 
 }  // namespace factors

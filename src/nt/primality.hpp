@@ -3,15 +3,13 @@
 
 #include <cstdint>
 
-#include "nt/montgomery.hpp"
-
 namespace factors {
 
 // True iff n is prime. Exact for every 64-bit n (no probable-prime caveat).
 bool is_prime(std::uint64_t n);
 
-// The same test for an odd n >= 2^20, given its Montgomery context.
-bool is_prime_odd(const Montgomery64& m);
+// The same test for an odd n >= 2^20.
+bool is_prime_odd(std::uint64_t n);
 
 // floor(sqrt(n)), exact for every 64-bit n.
 std::uint64_t isqrt(std::uint64_t n);

@@ -34,11 +34,11 @@ constexpr u64 ecm_threshold = u64{1} << 30;
 // n > 1 odd, with no prime factor below trial_bound.
 u64 smallest_large_factor(u64 n) {
   if (n < u64{trial_bound} * trial_bound) return n;
-  const Montgomery64 m(n);
-  if (is_prime_odd(m)) return n;
+  if (is_prime_odd(n)) return n;
   const u64 root = isqrt(n);
   if (root * root == n) return smallest_large_factor(root);
-  const u64 f = n < ecm_threshold ? pollard_brent(m) : ecm_factor(m);
+  const u64 f =
+      n < ecm_threshold ? pollard_brent(Montgomery64(n)) : ecm_factor(n);
   const u64 a = smallest_large_factor(f);
   const u64 b = smallest_large_factor(n / f);
   return std::min(a, b);
