@@ -35,6 +35,17 @@ std::string many_lines() {
   return text;
 }
 
+// got == want, reported by sizes and the first difference rather than by
+// megabytes of text.
+::testing::AssertionResult same_output(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return ::testing::AssertionFailure()
+         << got.size() << " bytes, wanted " << want.size() << "; first difference at byte "
+         << at << ": \"" << got.substr(at, 40) << "\" instead of \"" << want.substr(at, 40) << "\"";
+}
+
 // The environment that loads the shim with the given settings.
 std::vector<std::string> with_shim(std::vector<std::string> settings) {
   settings.push_back(std::string("LD_PRELOAD=") + FACTORS_FAULT_SHIM);
@@ -75,7 +86,7 @@ TEST(Fault, ReadFailureWritesTheResultsOfCompleteLinesFirst) {
     const std::string complete = input.substr(0, input.rfind('\n', c.read_bytes - 1) + 1);
     const RunResult run =
         run_with_shim(path, {"FACTORS_FAULT_READ_BYTES=" + std::to_string(c.read_bytes)});
-    EXPECT_EQ(run.out, c.read_bytes == 0 ? "" : output_for(exe, complete));
+    EXPECT_TRUE(same_output(run.out, c.read_bytes == 0 ? "" : output_for(exe, complete)));
     EXPECT_EQ(run.err, "read: Input/output error\n");
     EXPECT_EQ(run.status, 1);
   }
@@ -113,7 +124,7 @@ TEST(Fault, WriteFailureStopsAtOnce) {
     EXPECT_EQ(run.err, c.want_err);
     EXPECT_EQ(run.status, 1);
     ASSERT_LT(run.out.size(), full.size());
-    EXPECT_EQ(run.out, full.substr(0, run.out.size()));
+    EXPECT_TRUE(same_output(run.out, full.substr(0, run.out.size())));
     if (c.at_block_boundary) {
       EXPECT_TRUE(run.out.empty() || run.out.back() == '\n');
     } else {
