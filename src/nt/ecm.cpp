@@ -7,8 +7,10 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <tuple>
 #include <utility>
 
+#include "nt/ecm_x8.hpp"
 #include "nt/montgomery.hpp"
 #include "nt/rho.hpp"
 
@@ -91,9 +93,14 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2,
 // the least factor has half the bits) by counting multiplications per
 // factorisation: larger B1 means fewer but dearer curves, and B2 ~ 25-50 B1
 // costs little once stage 2 is down to one multiplication per prime.
-constexpr EcmPlan plan_42 = make_plan(35, 900, 60);
-constexpr EcmPlan plan_46 = make_plan(47, 2400, 120);
-constexpr EcmPlan plan_50 = make_plan(70, 3500, 120);
+// Up to 50 bits the vector stage 1 makes curves cheap and stage 2, run per
+// curve, the dearer part: shorter B2 there.
+constexpr EcmPlan plan_42 = ecm_x8_available() ? make_plan(35, 600, 60)
+                                               : make_plan(35, 900, 60);
+constexpr EcmPlan plan_46 = ecm_x8_available() ? make_plan(47, 900, 60)
+                                               : make_plan(47, 2400, 120);
+constexpr EcmPlan plan_50 = ecm_x8_available() ? make_plan(85, 1500, 60)
+                                               : make_plan(70, 3500, 120);
 constexpr EcmPlan plan_54 = make_plan(85, 4300, 120);
 constexpr EcmPlan plan_58 = make_plan(150, 7500, 210);
 constexpr EcmPlan plan_64 = make_plan(175, 8800, 210);
@@ -112,6 +119,8 @@ class Curve {
  public:
   Curve() = default;
   Curve(const M& m, u64 a24) : m_(&m), a24_(a24) {}
+
+  u64 a24() const { return a24_; }
 
   Point dbl(Point p) const {
     const M& m = *m_;
@@ -278,25 +287,43 @@ u64 stage2(const M& m, const Curve<M>& c, Point q, const EcmPlan& plan) {
 // Suyama's parametrisation for sigma >= 6: u = sigma^2 - 5, v = 4 sigma,
 // start x0 = u^3 / v^3, (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v). Its
 // group orders are divisible by 12, which makes them likelier smooth. One
-// inversion of 16 u^3 v^4 serves both denominators. Returns the gcd of that
-// denominator with n (1 when the curve is usable).
+// inversion of den = 16 u^3 v^4 serves both denominators.
+template <class M>
+class Suyama {
+ public:
+  Suyama(const M& m, u64 sigma) : m_(&m) {
+    const u64 s = m.to(sigma);
+    u_ = m.sub(m.sqr(s), m.to(5));
+    v_ = m.add(m.add(s, s), m.add(s, s));
+    u3_ = m.mul(m.sqr(u_), u_);
+    v3_ = m.mul(m.sqr(v_), v_);
+    sixteen_u3_v_ = m.mul(m.mul(m.to(16), u3_), v_);
+  }
+
+  u64 denominator() const { return m_->mul(sixteen_u3_v_, v3_); }
+
+  // The curve, given 1 / denominator() in Montgomery form.
+  Start<M> start(u64 inverse) const {
+    const M& m = *m_;
+    const u64 v_minus_u = m.sub(v_, u_);
+    const u64 a24 = m.mul(m.mul(m.mul(m.sqr(v_minus_u), v_minus_u),
+                                m.add(m.add(u_, u_), m.add(u_, v_))),
+                          m.mul(inverse, v3_));
+    return {Curve<M>(m, a24), m.mul(u3_, m.mul(inverse, sixteen_u3_v_))};
+  }
+
+ private:
+  const M* m_;
+  u64 u_, v_, u3_, v3_, sixteen_u3_v_;
+};
+
+// Returns gcd(denominator, n), and the curve in start when that is 1.
 template <class M>
 u64 suyama_curve(const M& m, u64 sigma, Start<M>& start) {
-  const u64 s = m.to(sigma);
-  const u64 u = m.sub(m.sqr(s), m.to(5));
-  const u64 v = m.add(m.add(s, s), m.add(s, s));
-  const u64 u3 = m.mul(m.sqr(u), u);
-  const u64 v3 = m.mul(m.sqr(v), v);
-  const u64 sixteen_u3 = m.mul(m.to(16), u3);
-  const u64 den = m.mul(m.mul(sixteen_u3, v), v3);
-  const InverseResult inv = inverse_mod(m.from(den), m.modulus());
+  const Suyama<M> curve(m, sigma);
+  const InverseResult inv = inverse_mod(m.from(curve.denominator()), m.modulus());
   if (inv.gcd != 1) return inv.gcd;
-  const u64 i = m.to(inv.inverse);
-  const u64 v_minus_u = m.sub(v, u);
-  const u64 a24 = m.mul(m.mul(m.mul(m.sqr(v_minus_u), v_minus_u),
-                              m.add(m.add(u, u), m.add(u, v))),
-                        m.mul(i, v3));
-  start = {Curve<M>(m, a24), m.mul(u3, m.mul(i, m.mul(sixteen_u3, v)))};
+  start = curve.start(m.to(inv.inverse));
   return 1;
 }
 
@@ -310,13 +337,14 @@ const EcmPlan& plan_for(u64 n) {
   return plan_64;
 }
 
+// Enough curves that a failure means bad luck beyond reason; the caller
+// then falls back to Pollard-Brent so the result never depends on them.
+constexpr u64 last_sigma = 400;
+
 // A factor of n, or 0 when every curve failed.
 template <class M>
 u64 ecm_with(const M& m, const EcmPlan& plan) {
   const u64 n = m.modulus();
-  // Enough curves that a failure means bad luck beyond reason; the caller
-  // then falls back to Pollard-Brent so the result never depends on them.
-  constexpr u64 last_sigma = 400;
   for (u64 sigma = 6; sigma < last_sigma;) {
     Start<M> start;
     // A denominator sharing all of n's primes only skips that sigma.
@@ -332,12 +360,60 @@ u64 ecm_with(const M& m, const EcmPlan& plan) {
   return 0;
 }
 
+// The same with stage 1 run on eight curves at once by the vector ladder,
+// for n < 2^50; stage 2 then runs per curve, in order, until one succeeds.
+u64 ecm_x8_with(const Montgomery62& m, const EcmPlan& plan) {
+  const u64 n = m.modulus();
+  constexpr std::size_t lanes = std::tuple_size_v<Lanes>;
+  for (u64 sigma = 6; sigma < last_sigma; sigma += lanes) {
+    // The eight denominators share one inversion (Montgomery's trick);
+    // should it meet a factor of n, the curves are set up one by one.
+    std::array<Suyama<Montgomery62>, lanes> curves{
+        Suyama(m, sigma), Suyama(m, sigma + 1), Suyama(m, sigma + 2),
+        Suyama(m, sigma + 3), Suyama(m, sigma + 4), Suyama(m, sigma + 5),
+        Suyama(m, sigma + 6), Suyama(m, sigma + 7)};
+    std::array<u64, lanes> prefix{};
+    u64 running = m.one();
+    for (std::size_t i = 0; i < lanes; ++i) {
+      prefix[i] = running;
+      running = m.mul(running, curves[i].denominator());
+    }
+    const InverseResult inv = inverse_mod(m.from(running), n);
+    if (inv.gcd != 1) return ecm_with(m, plan);
+    std::array<Start<Montgomery62>, lanes> starts;
+    u64 inverse = m.to(inv.inverse);
+    Lanes a24{}, x0{};
+    for (std::size_t i = lanes; i-- > 0;) {
+      starts[i] = curves[i].start(m.mul(inverse, prefix[i]));
+      inverse = m.mul(inverse, curves[i].denominator());
+      a24[i] = m.from(starts[i].curve.a24());
+      x0[i] = m.from(starts[i].x0);
+    }
+    Lanes x{}, z{};
+    ecm_stage1_x8(n, a24, x0, plan.k.data(), plan.k_bits, x, z);
+    std::array<u64, lanes> g1{};
+    for (std::size_t i = 0; i < lanes; ++i) {
+      g1[i] = gcd(z[i], n);
+      if (g1[i] != 1 && g1[i] != n) return g1[i];
+    }
+    for (std::size_t i = 0; i < lanes; ++i) {
+      if (g1[i] != 1) continue;
+      const Point q{m.to(x[i]), m.to(z[i])};
+      const u64 g = stage2(m, starts[i].curve, q, plan);
+      if (g != 1 && g != n) return g;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::uint64_t ecm_factor(std::uint64_t n) {
   const EcmPlan& plan = plan_for(n);
   u64 f;
-  if (n < (u64{1} << 62))
+  if (ecm_x8_available() && n < (u64{1} << 50))
+    f = ecm_x8_with(Montgomery62(n), plan);
+  else if (n < (u64{1} << 62))
     f = ecm_with(Montgomery62(n), plan);
   else if (n < (u64{1} << 63))
     f = ecm_with(Montgomery63(n), plan);
