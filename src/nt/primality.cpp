@@ -82,18 +82,25 @@ bool baillie_psw(const M& m) {
   u64 sq = two;  // V_0
   u64 pr = pm;   // V_1
   u64 last = 0;  // mask of the previous Lucas bit; (V_0, V_1) is "bit 0"
+  // In this loop, corrections as selects measured faster than the masked
+  // ones of the Montgomery class (which suit ECM better), with GCC 12.
+  auto sub = [n](u64 a, u64 b) {
+    const u64 diff = a - b;
+    return a < b ? diff + n : diff;
+  };
   for (int bit = std::max(d_bits, e_bits) - 1; bit >= 0; --bit) {
     if (bit < d_bits) {
       x = m.sqr(x);
-      x = m.add(x, x & bit_mask(d, bit));
+      const u64 addend = x & bit_mask(d, bit);
+      x = x >= n - addend ? x - (n - addend) : x + addend;
     }
     if (bit < e_bits) {
       // Bit clear: square V_k; set: square V_k+1. V_k is sq after a clear
       // bit and pr after a set one, so the choice flips with the bit.
       const u64 mask = bit_mask(e, bit);
       const u64 base = select(mask ^ last, pr, sq);
-      pr = m.sub(m.mul(sq, pr), pm);
-      sq = m.sub(m.sqr(base), two);
+      pr = sub(m.mul(sq, pr), pm);
+      sq = sub(m.sqr(base), two);
       last = mask;
     }
   }
