@@ -29,6 +29,14 @@ TEST(Split, EqualsTrialDivisionForEveryMagnitudeTo2To20) {
   }
 }
 
+// Past 2^20 as far as trial division alone settles values (small_bound^2),
+// and a little beyond, where the primality test takes over.
+TEST(SmallestPrimeFactor, EqualsSieveBelow2To22AndABit) {
+  const auto lpf = testing::least_factor_sieve((1u << 22) + (1u << 16));
+  for (u64 n = 2; n < lpf.size(); ++n)
+    ASSERT_EQ(smallest_prime_factor(n), lpf[n]) << n;
+}
+
 TEST(Split, OneAndMinusOneHaveNoDivisor) {
   EXPECT_EQ(split(1), std::nullopt);
   EXPECT_EQ(split(-1), std::nullopt);

@@ -1,5 +1,5 @@
-// Trial division by the odd primes below trial_bound, one multiplication and
-// one comparison per prime (hot for random input: most values end here).
+// Trial division by small odd primes, one multiplication and one comparison
+// per prime (hot for random input and small values: most end here).
 #pragma once
 
 #include <array>
@@ -14,6 +14,10 @@ namespace factors {
 // below trial_bound^2 with none is prime.
 inline constexpr std::uint32_t trial_bound = 1024;
 
+// Values below small_bound^2 (2^22) are settled by trial division alone, by
+// the primes below small_bound: cheaper there than a primality test.
+inline constexpr std::uint32_t small_bound = 2048;
+
 namespace detail {
 
 // p divides n exactly when n * p^-1 mod 2^64 <= floor((2^64 - 1) / p):
@@ -21,14 +25,17 @@ namespace detail {
 // and everything else above it (Granlund and Montgomery 1994; Warren,
 // Hacker's Delight, 10-17). The table is split by field, so that the
 // inverses and limits lie in arrays that vector loads can take.
+constexpr bool is_odd_prime(std::uint32_t p) {
+  if (p < 3 || (p & 1) == 0) return false;
+  for (std::uint32_t q = 3; q * q <= p; q += 2)
+    if (p % q == 0) return false;
+  return true;
+}
+
 constexpr std::size_t count_odd_primes_below(std::uint32_t bound) {
   std::size_t count = 0;
-  for (std::uint32_t p = 3; p < bound; p += 2) {
-    bool prime = true;
-    for (std::uint32_t q = 3; q * q <= p; q += 2)
-      if (p % q == 0) prime = false;
-    if (prime) ++count;
-  }
+  for (std::uint32_t p = 3; p < bound; p += 2)
+    if (is_odd_prime(p)) ++count;
   return count;
 }
 
@@ -37,33 +44,24 @@ constexpr std::size_t count_odd_primes_below(std::uint32_t bound) {
 // branch-free pass that the compiler can turn into vector multiplies and
 // compares.
 inline constexpr std::size_t trial_early = 8;
-inline constexpr std::size_t trial_count =
-    (count_odd_primes_below(trial_bound) + 7) / 8 * 8;
+inline constexpr std::size_t trial_count = count_odd_primes_below(trial_bound);
+inline constexpr std::size_t small_count = count_odd_primes_below(small_bound);
 
 struct TrialTable {
-  std::array<u64, trial_count> inverse{};
-  std::array<u64, trial_count> limit{};
-  std::array<std::uint32_t, trial_count> prime{};
+  std::array<u64, small_count> inverse{};
+  std::array<u64, small_count> limit{};
+  std::array<std::uint32_t, small_count> prime{};
 };
 
 constexpr TrialTable make_trial_table() {
   TrialTable table;
   std::size_t i = 0;
-  for (std::uint32_t p = 3; p < trial_bound; p += 2) {
-    bool prime = true;
-    for (std::uint32_t q = 3; q * q <= p; q += 2)
-      if (p % q == 0) prime = false;
-    if (!prime) continue;
+  for (std::uint32_t p = 3; p < small_bound; p += 2) {
+    if (!is_odd_prime(p)) continue;
     table.inverse[i] = inverse_mod_2_64(p);
     table.limit[i] = ~u64{0} / p;
     table.prime[i] = p;
     ++i;
-  }
-  // Padding never divides: n * 1 <= 0 fails for every n > 0.
-  for (; i < trial_count; ++i) {
-    table.inverse[i] = 1;
-    table.limit[i] = 0;
-    table.prime[i] = trial_bound;
   }
   return table;
 }
@@ -74,30 +72,33 @@ constexpr bool divides(std::size_t i, u64 n) {
   return n * trial_table.inverse[i] <= trial_table.limit[i];
 }
 
+// The least prime among table entries [trial_early, end) that divides n,
+// or 0.
+constexpr u64 first_divisor(u64 n, std::size_t end) {
+  unsigned hits = 0;
+  for (std::size_t i = trial_early; i < end; ++i)
+    hits |= divides(i, n) ? 1u : 0u;
+  if (hits == 0) return 0;
+  for (std::size_t i = trial_early;; ++i)
+    if (divides(i, n)) return trial_table.prime[i];
+}
+
 }  // namespace detail
 
 // For odd n > 1: the least prime factor of n if it is below trial_bound, or
-// n itself if n is a prime below trial_bound^2; otherwise 0.
+// n itself if n is a prime below trial_bound^2; otherwise 0. Values below
+// small_bound^2 always get their least prime factor.
 constexpr std::uint64_t trial_divide(std::uint64_t n) {
-  using detail::divides;
-  using detail::trial_table;
-  if (n < u64{trial_bound} * trial_bound) {
-    for (std::size_t i = 0; i < detail::trial_count; ++i) {
-      const u64 p = trial_table.prime[i];
-      if (p * p > n) return n;
-      if (divides(i, n)) return p;
-    }
-    return n;
-  }
   for (std::size_t i = 0; i < detail::trial_early; ++i)
-    if (divides(i, n)) return trial_table.prime[i];
-  unsigned hits = 0;
-  for (std::size_t i = detail::trial_early; i < detail::trial_count; ++i)
-    hits |= divides(i, n) ? 1u : 0u;
-  if (hits == 0) return 0;
-  for (std::size_t i = detail::trial_early;; ++i)
-    if (divides(i, n)) return trial_table.prime[i];
-  return 0;
+    if (detail::divides(i, n)) return detail::trial_table.prime[i];
+  if (n < u64{small_bound} * small_bound) {
+    // A prime factor p above sqrt(n) leaves a smaller one in n / p, and a
+    // prime n below small_bound divides itself: the first hit is the
+    // least prime factor either way.
+    const u64 p = detail::first_divisor(n, detail::small_count);
+    return p != 0 ? p : n;
+  }
+  return detail::first_divisor(n, detail::trial_count);
 }
 
 }  // namespace factors
