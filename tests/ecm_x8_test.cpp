@@ -49,14 +49,22 @@ Projective reference_multiply(u64 n, u64 a24, u64 x0,
 }
 
 // Each lane against the reference, as projective points (x z' = x' z),
-// for prime and composite moduli up to just below 2^50 and multipliers of
-// one to three words.
+// for prime and composite moduli on both sides of 2^50 (one or two 52-bit
+// digits) up to just below 2^63, and multipliers of one to three words.
 TEST(EcmStage1x8, EachLaneMatchesThePlainLadder) {
   if (!ecm_x8_available()) GTEST_SKIP() << "built without AVX-512 IFMA";
   std::mt19937_64 rng(8);
-  const u64 moduli[] = {1'000'003, 1'000'003ull * 1'000'033,
-                        (u64{1} << 50) - 27, (u64{1} << 50) - 1,
-                        16'777'213ull * 16'777'199};
+  const u64 moduli[] = {1'000'003,
+                        1'000'003ull * 1'000'033,
+                        16'777'213ull * 16'777'199,
+                        (u64{1} << 50) - 27,
+                        (u64{1} << 50) - 1,  // last of one 52-bit digit
+                        (u64{1} << 50) + 1,  // first of two
+                        (u64{1} << 52) + 1,
+                        (u64{1} << 62) - 57,
+                        3037000493ull * 3037000453,
+                        (u64{1} << 63) - 25,
+                        (u64{1} << 63) - 1};
   for (const u64 n : moduli) {
     SCOPED_TRACE(n);
     for (const int k_bits : {2, 3, 64, 100, 190}) {

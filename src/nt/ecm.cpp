@@ -361,14 +361,15 @@ u64 ecm_with(const M& m, const EcmPlan& plan) {
 }
 
 // The same with stage 1 run on eight curves at once by the vector ladder,
-// for n < 2^50; stage 2 then runs per curve, in order, until one succeeds.
-u64 ecm_x8_with(const Montgomery62& m, const EcmPlan& plan) {
+// for n < 2^63; stage 2 then runs per curve, in order, until one succeeds.
+template <class M>
+u64 ecm_x8_with(const M& m, const EcmPlan& plan) {
   const u64 n = m.modulus();
   constexpr std::size_t lanes = std::tuple_size_v<Lanes>;
   for (u64 sigma = 6; sigma < last_sigma; sigma += lanes) {
     // The eight denominators share one inversion (Montgomery's trick);
     // should it meet a factor of n, the curves are set up one by one.
-    std::array<Suyama<Montgomery62>, lanes> curves{
+    std::array<Suyama<M>, lanes> curves{
         Suyama(m, sigma), Suyama(m, sigma + 1), Suyama(m, sigma + 2),
         Suyama(m, sigma + 3), Suyama(m, sigma + 4), Suyama(m, sigma + 5),
         Suyama(m, sigma + 6), Suyama(m, sigma + 7)};
@@ -380,7 +381,7 @@ u64 ecm_x8_with(const Montgomery62& m, const EcmPlan& plan) {
     }
     const InverseResult inv = inverse_mod(m.from(running), n);
     if (inv.gcd != 1) return ecm_with(m, plan);
-    std::array<Start<Montgomery62>, lanes> starts;
+    std::array<Start<M>, lanes> starts;
     u64 inverse = m.to(inv.inverse);
     Lanes a24{}, x0{};
     for (std::size_t i = lanes; i-- > 0;) {
@@ -411,12 +412,17 @@ u64 ecm_x8_with(const Montgomery62& m, const EcmPlan& plan) {
 std::uint64_t ecm_factor(std::uint64_t n) {
   const EcmPlan& plan = plan_for(n);
   u64 f;
-  if (ecm_x8_available() && n < (u64{1} << 50))
-    f = ecm_x8_with(Montgomery62(n), plan);
-  else if (n < (u64{1} << 62))
-    f = ecm_with(Montgomery62(n), plan);
+  // The vector stage 1 pays where it replaces enough scalar work: with one
+  // 52-bit digit below 2^50, and with two only near the top, where curves
+  // cost the most (measured on balanced semiprimes).
+  const bool x8 = ecm_x8_available() &&
+                  (n < (u64{1} << 50) || n >= (u64{1} << 61));
+  if (n < (u64{1} << 62))
+    f = x8 ? ecm_x8_with(Montgomery62(n), plan)
+           : ecm_with(Montgomery62(n), plan);
   else if (n < (u64{1} << 63))
-    f = ecm_with(Montgomery63(n), plan);
+    f = x8 ? ecm_x8_with(Montgomery63(n), plan)
+           : ecm_with(Montgomery63(n), plan);
   else
     f = ecm_with(Montgomery64(n), plan);
   return f != 0 ? f : pollard_brent(Montgomery64(n));

@@ -1,5 +1,5 @@
 // ECM stage 1 on eight curves at once with AVX-512 IFMA (52-bit multiply-
-// add), for moduli below 2^50. Hot: the vector ladder step.
+// add), for moduli below 2^63. Hot: the vector ladder step.
 #pragma once
 
 #include <array>
@@ -19,7 +19,7 @@ constexpr bool ecm_x8_available() {
 
 using Lanes = std::array<std::uint64_t, 8>;
 
-// For odd n < 2^50 and, per lane, a curve's (A + 2) / 4 and the x of its
+// For odd n < 2^63 and, per lane, a curve's (A + 2) / 4 and the x of its
 // start point (z = 1), both plain residues in [0, n): k * (x0 : 1) as plain
 // residues (x, z), k given as k_bits bits in little-endian words.
 void ecm_stage1_x8(std::uint64_t n, const Lanes& a24, const Lanes& x0,
