@@ -392,10 +392,17 @@ u64 ecm_x8_with(const M& m, const EcmPlan& plan) {
     }
     Lanes x{}, z{};
     ecm_stage1_x8(n, a24, x0, plan.k.data(), plan.k_bits, x, z);
+    // Stage 1 rarely succeeds outright: one gcd of the product of the z
+    // tells whether any lane needs its own.
     std::array<u64, lanes> g1{};
-    for (std::size_t i = 0; i < lanes; ++i) {
-      g1[i] = gcd(z[i], n);
-      if (g1[i] != 1 && g1[i] != n) return g1[i];
+    g1.fill(1);
+    u64 product = m.one();
+    for (const u64 zi : z) product = m.mul(product, m.to(zi));
+    if (gcd(product, n) != 1) {
+      for (std::size_t i = 0; i < lanes; ++i) {
+        g1[i] = gcd(z[i], n);
+        if (g1[i] != 1 && g1[i] != n) return g1[i];
+      }
     }
     for (std::size_t i = 0; i < lanes; ++i) {
       if (g1[i] != 1) continue;
