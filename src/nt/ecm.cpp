@@ -1,7 +1,8 @@
 // ECM with x-only arithmetic on Montgomery curves By^2 = x^3 + Ax^2 + x.
 // Stage 1 multiplies by lcm(1..B1) with a Montgomery ladder (hot: ten
-// multiplications per bit); stage 2 is a baby-step giant-step pass over the
-// primes in (B1, B2].
+// multiplications per bit), one curve at a time or eight at once in
+// ecm_x8; stage 2 is a baby-step giant-step pass over the primes in
+// (B1, B2].
 #include "nt/ecm.hpp"
 
 #include <array>

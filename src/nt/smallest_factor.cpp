@@ -3,14 +3,17 @@
 //
 // Algorithm:
 //  (1) 0 and even values: 2.
-//  (2) Trial division by the odd primes below trial_bound; the first prime
-//      that divides is the answer, and a value below trial_bound^2 without
-//      one is prime.
-//  (3) Otherwise every prime factor exceeds trial_bound. Baillie-PSW decides
-//      whether the value is itself prime; a perfect square recurses on its
+//  (2) Trial division by small odd primes, a multiplication by the inverse
+//      each: values below small_bound^2 = 2^22 are settled by the primes
+//      below small_bound; larger ones are tested against the primes below
+//      trial_bound, and the first that divides is the answer.
+//  (3) Otherwise every prime factor exceeds trial_bound, so a value (or a
+//      cofactor from (4)) below trial_bound^2 is prime. Baillie-PSW decides
+//      whether a larger one is prime; a perfect square recurses on its
 //      root, since the splitting methods can cycle on squares.
 //  (4) A composite is split into a * b: by Pollard-Brent below 2^30, where
-//      its few hundred steps beat a curve, and by ECM above. Its least
+//      its few hundred steps beat a curve, and by ECM above (stage 1 on
+//      eight curves at once where the target has AVX-512 IFMA). Its least
 //      prime factor is the smaller of the least prime factors of a and b,
 //      each found by (3) and (4) again. At most six prime factors above
 //      trial_bound fit in 64 bits, so the recursion stays shallow.
