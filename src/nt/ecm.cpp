@@ -73,6 +73,7 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2,
       break;
     }
   }
+  if (d % 6 != 0 || d / 2 + 2 >= 128) return EcmPlan{};
   plan.d = d;
   for (std::uint32_t j = 1; j < d / 2; j += 2)
     if (small_gcd(j, d) == 1) plan.babies[plan.baby_count++] = j;
@@ -217,21 +218,29 @@ u64 stage2(const M& m, const Curve<M>& c, Point q, const EcmPlan& plan) {
   constexpr std::size_t max_points = 32 + 128;
   std::array<Point, max_points> pts{};
   const std::uint32_t babies = plan.baby_count;
+  // Every baby j is prime to 6, as d is a multiple of 6: two chains,
+  // j = 1, 7, 13, ... and j = 5, 11, 17, ..., by P(j + 6) = P(j) + 6Q with
+  // difference P(j - 6), reach them all in a third of the odd steps.
+  // P(-j) has the x of P(j), which starts both chains.
+  std::array<Point, 128> chain{};  // chain[j]: j Q for j = +-1 (mod 6)
   const Point q2 = c.dbl(q);
-  // Odd multiples by steps of 2Q: P(j+2) = P(j) + 2Q, difference P(j-2).
-  Point prev = q;  // P(-1) has the same x as P(1)
-  Point cur = q;
-  std::uint32_t stored = 0;
-  std::uint32_t j = 1;
-  for (; j < plan.d / 2; j += 2) {
-    if (stored < babies && plan.babies[stored] == j) pts[stored++] = cur;
-    const Point next = c.add(cur, q2, prev);
-    prev = cur;
-    cur = next;
+  const Point q3 = c.add(q2, q, q);
+  const Point q6 = c.dbl(q3);
+  chain[1] = q;
+  chain[5] = c.add(q3, q2, q);
+  const std::uint32_t top = plan.d / 2 + 2;
+  for (std::uint32_t j = 1; j + 6 <= top; j += 6) {
+    chain[j + 6] = c.add(chain[j], q6, chain[j == 1 ? 5 : j - 6]);
+    if (j + 10 <= top)
+      chain[j + 10] = c.add(chain[j + 4], q6, chain[j == 1 ? 1 : j - 2]);
   }
-  // cur = j Q with j the first odd >= d/2: d Q is 2 (d/2) Q or the sum of
-  // (d/2 + 1) Q and (d/2 - 1) Q.
-  const Point giant = j == plan.d / 2 ? c.dbl(cur) : c.add(cur, prev, q2);
+  for (std::uint32_t i = 0; i < babies; ++i) pts[i] = chain[plan.babies[i]];
+  // d Q as the sum of two chain points around d/2: d/2 = 0 (mod 6) takes
+  // d/2 +- 1 (difference 2Q), d/2 = 3 (mod 6) takes d/2 +- 2 (4Q).
+  const std::uint32_t half = plan.d / 2;
+  const Point giant =
+      half % 6 == 0 ? c.add(chain[half + 1], chain[half - 1], q2)
+                    : c.add(chain[half + 2], chain[half - 2], c.dbl(q2));
   Point g = giant;
   Point g_next = c.dbl(giant);
   for (std::uint32_t k = 1; k <= plan.m_last; ++k) {
