@@ -96,7 +96,7 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2,
 // factorisation: larger B1 means fewer but dearer curves, and B2 ~ 25-50 B1
 // costs little once stage 2 is down to one multiplication per prime.
 // Up to 50 bits the vector stage 1 makes curves cheap and stage 2, run per
-// curve, the dearer part: shorter B2 there.
+// curve, the dearer part: shorter B2 there (tuned by time).
 constexpr EcmPlan plan_42 = ecm_x8_available() ? make_plan(35, 600, 60)
                                                : make_plan(35, 900, 60);
 constexpr EcmPlan plan_46 = ecm_x8_available() ? make_plan(47, 900, 60)
