@@ -32,6 +32,28 @@ TEST(Ecm, SplitsProductsOfTwoAndThreePrimes) {
   }
 }
 
+// A small prime times two large ones, all above 2^61: where a small
+// curve runs before the eight-lane ones.
+TEST(Ecm, SplitsUnbalancedProductsNearTheTop) {
+  std::mt19937_64 rng(61);
+  for (int bits = 11; bits <= 19; ++bits) {
+    SCOPED_TRACE(bits);
+    const int rest = (63 - bits) / 2;
+    for (int i = 0; i < 4; ++i) {
+      const u64 p = testing::prime_at_or_below((u64{1} << (bits - 1)) |
+                                               (rng() >> (65 - bits)));
+      const u64 q = testing::prime_at_or_below((u64{1} << (rest - 1)) |
+                                               (rng() >> (65 - rest)));
+      const u64 r = testing::prime_at_or_below((u64{1} << (rest - 1)) |
+                                               (rng() >> (65 - rest)));
+      const u64 n = p * q * r;
+      if (q == r || n < (u64{1} << 61)) continue;
+      const u64 f = ecm_factor(n);
+      ASSERT_TRUE(f > 1 && f < n && n % f == 0) << n << " gave " << f;
+    }
+  }
+}
+
 TEST(Ecm, SplitsProductsNearTheTopOfTheRange) {
   const struct {
     u64 p, q;

@@ -351,11 +351,12 @@ const EcmPlan& plan_for(u64 n) {
 // then falls back to Pollard-Brent so the result never depends on them.
 constexpr u64 last_sigma = 400;
 
-// A factor of n, or 0 when every curve failed.
+// A factor of n, or 0 when every curve (sigma from 6 below sigma_end)
+// failed.
 template <class M>
-u64 ecm_with(const M& m, const EcmPlan& plan) {
+u64 ecm_with(const M& m, const EcmPlan& plan, u64 sigma_end = last_sigma) {
   const u64 n = m.modulus();
-  for (u64 sigma = 6; sigma < last_sigma;) {
+  for (u64 sigma = 6; sigma < sigma_end;) {
     Start<M> start;
     // A denominator sharing all of n's primes only skips that sigma.
     u64 g;
@@ -434,12 +435,20 @@ std::uint64_t ecm_factor(std::uint64_t n) {
   // cost the most (measured on balanced semiprimes).
   const bool x8 = ecm_x8_available() &&
                   (n < (u64{1} << 50) || n >= (u64{1} << 61));
+  // Eight big curves are wasted on a factor that one small curve finds:
+  // near the top, where they cost the most, one goes first.
+  const auto run = [&](const auto& m) {
+    if (!x8) return ecm_with(m, plan);
+    if (n >= (u64{1} << 61)) {
+      const u64 small = ecm_with(m, plan_42, 7);
+      if (small != 0) return small;
+    }
+    return ecm_x8_with(m, plan);
+  };
   if (n < (u64{1} << 62))
-    f = x8 ? ecm_x8_with(Montgomery62(n), plan)
-           : ecm_with(Montgomery62(n), plan);
+    f = run(Montgomery62(n));
   else if (n < (u64{1} << 63))
-    f = x8 ? ecm_x8_with(Montgomery63(n), plan)
-           : ecm_with(Montgomery63(n), plan);
+    f = run(Montgomery63(n));
   else
     f = ecm_with(Montgomery64(n), plan);
   return f != 0 ? f : pollard_brent(Montgomery64(n));
