@@ -89,8 +89,13 @@ inline char* copy_number(char* out, std::string_view text) {
   } else if (n >= 8) {
     std::memcpy(out, t, 8);
     std::memcpy(out + n - 8, t + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, t, 4);
+    std::memcpy(out + n - 4, t + n - 4, 4);
   } else {
-    std::memcpy(out, t, n);
+    out[0] = t[0];
+    out[n / 2] = t[n / 2];
+    out[n - 1] = t[n - 1];
   }
   return out + n;
 }
