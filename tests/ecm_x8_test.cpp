@@ -22,7 +22,9 @@ Projective reference_multiply(u64 n, u64 a24, u64 x0,
                               const std::vector<u64>& k, int k_bits) {
   auto mul = [n](u64 a, u64 b) { return static_cast<u64>(u128{a} * b % n); };
   auto add = [n](u64 a, u64 b) { return static_cast<u64>((u128{a} + b) % n); };
-  auto sub = [n](u64 a, u64 b) { return static_cast<u64>((u128{a} + n - b) % n); };
+  auto sub = [n](u64 a, u64 b) {
+    return static_cast<u64>((u128{a} + n - b) % n);
+  };
   auto dbl = [&](Projective p) {
     const u64 s = mul(add(p.x, p.z), add(p.x, p.z));
     const u64 d = mul(sub(p.x, p.z), sub(p.x, p.z));
@@ -71,7 +73,8 @@ TEST(EcmStage1x8, EachLaneMatchesThePlainLadder) {
       std::vector<u64> k(3);
       for (auto& w : k) w = rng();
       const std::size_t top = static_cast<std::size_t>(k_bits - 1);
-      for (std::size_t i = top + 1; i < 192; ++i) k[i / 64] &= ~(u64{1} << (i % 64));
+      for (std::size_t i = top + 1; i < 192; ++i)
+        k[i / 64] &= ~(u64{1} << (i % 64));
       k[top / 64] |= u64{1} << (top % 64);
       Lanes a24{}, x0{}, x{}, z{};
       for (std::size_t i = 0; i < a24.size(); ++i) {

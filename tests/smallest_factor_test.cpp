@@ -73,9 +73,10 @@ TEST(SmallestPrimeFactor, PrimePowersAndUnbalancedProducts) {
   std::mt19937_64 rng(3);
   for (int i = 0; i < 40; ++i) {
     using testing::prime_at_or_below;
-    const u64 p = prime_at_or_below((u64{1} << 11) + (rng() >> 44));  // 11-20 bits
-    const u64 q = prime_at_or_below((u64{1} << 30) + (rng() >> 34));  // 31 bits
-    const u64 r = prime_at_or_below((u64{1} << 21) + (rng() >> 43));  // 22 bits
+    // 11-20 bits, 31 bits and 22 bits.
+    const u64 p = prime_at_or_below((u64{1} << 11) + (rng() >> 44));
+    const u64 q = prime_at_or_below((u64{1} << 30) + (rng() >> 34));
+    const u64 r = prime_at_or_below((u64{1} << 21) + (rng() >> 43));
     EXPECT_EQ(smallest_prime_factor(p * p), p);
     EXPECT_EQ(smallest_prime_factor(p * p * p), p);
     EXPECT_EQ(smallest_prime_factor(p * q), p);
