@@ -1,5 +1,5 @@
 // Lenstra's elliptic-curve method on Montgomery curves, sized for 64-bit
-// composites whose least prime factor has 20 to 32 bits.
+// composites whose least prime factor has 15 to 32 bits.
 #pragma once
 
 #include <cstdint>
