@@ -100,24 +100,47 @@ inline char* copy_number(char* out, std::string_view text) {
   return out + n;
 }
 
-// Halves in place the decimal number in the n ASCII digits at digits (the
-// buffer rounded up to a multiple of 8 bytes, padded with '0'), eight
-// digits per step: digit i of the half is d_i / 2, plus 5 when d_(i-1) is
-// odd. The parities move one byte up with a shift and feed the next step
-// through carry.
-inline void halve_digits(char* digits, std::size_t n) {
-  constexpr std::uint64_t zeros = 0x3030303030303030u;
-  std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < n; i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, digits + i, 8);
-    x -= zeros;
-    const std::uint64_t odd = x & 0x0101010101010101u;
-    const std::uint64_t from_left = (odd << 8) | carry;
-    carry = odd >> 56;
-    x = ((x >> 1) & 0x7F7F7F7F7F7F7F7Fu) + from_left * 5 + zeros;
-    std::memcpy(digits + i, &x, 8);
+// The n (1 to 24) bytes at t in three words, first byte lowest; bytes past
+// n are unspecified. Reads nothing outside [t, t + n), with overlapping
+// fixed-size loads.
+inline void load_digits(const char* t, std::size_t n, std::uint64_t (&w)[3]) {
+  auto load4 = [](const char* q) {
+    std::uint32_t x;
+    std::memcpy(&x, q, 4);
+    return std::uint64_t{x};
+  };
+  w[1] = w[2] = 0;
+  if (n >= 8) {
+    std::memcpy(&w[0], t, 8);
+    std::uint64_t tail;
+    std::memcpy(&tail, t + n - 8, 8);
+    if (n <= 16) {
+      w[1] = tail >> (8 * (16 - n));
+    } else {
+      std::memcpy(&w[1], t + 8, 8);
+      w[2] = tail >> (8 * (24 - n));
+    }
+  } else if (n >= 4) {
+    w[0] = load4(t) | (load4(t + n - 4) << (8 * (n - 4)));
+  } else {
+    w[0] = std::uint64_t{static_cast<unsigned char>(t[0])} |
+           std::uint64_t{static_cast<unsigned char>(t[n / 2])} << (8 * (n / 2)) |
+           std::uint64_t{static_cast<unsigned char>(t[n - 1])} << (8 * (n - 1));
   }
+}
+
+// Halves eight ASCII digits of a decimal number (first digit lowest):
+// digit i of the half is d_i / 2, plus 5 when d_(i-1) is odd. The parities
+// move one byte up with a shift; carry brings in the parity of the digit
+// before these eight and takes out that of their last. Bytes past the
+// number's end only ever disturb bytes after them.
+inline std::uint64_t halve8(std::uint64_t x, std::uint64_t& carry) {
+  constexpr std::uint64_t zeros = 0x3030303030303030u;
+  x -= zeros;
+  const std::uint64_t odd = x & 0x0101010101010101u;
+  const std::uint64_t from_left = (odd << 8) | carry;
+  carry = odd >> 56;
+  return ((x >> 1) & 0x7F7F7F7F7F7F7F7Fu) + from_left * 5 + zeros;
 }
 
 }  // namespace detail
@@ -148,6 +171,7 @@ inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
 // For an even value written as value_text (plain decimal, see
 // format_result): writes "value=value/2*2\n", halving the text digit by
 // digit instead of converting and formatting. Room as for format_result.
+// Not for text longer than 20 bytes.
 inline char* format_even_result(char* out, std::string_view value_text) {
   out = detail::copy_number(out, value_text);
   *out++ = '=';
@@ -156,13 +180,24 @@ inline char* format_even_result(char* out, std::string_view value_text) {
     *out++ = '-';
     digits.remove_prefix(1);
   }
-  char half[24];
-  std::memset(half, '0', sizeof half);
-  detail::copy_number(half, digits);
-  detail::halve_digits(half, digits.size());
-  // A leading 1 halves to 0, which plain decimal leaves out (but "0" stays).
-  const std::size_t skip = digits.size() > 1 && half[0] == '0' ? 1 : 0;
-  out = detail::copy_number(out, {half + skip, digits.size() - skip});
+  // Digits stay in registers: a round trip through memory here would
+  // stall on loads that span several smaller stores.
+  const std::size_t n = digits.size();
+  std::uint64_t w[3];
+  detail::load_digits(digits.data(), n, w);
+  std::uint64_t carry = 0;
+  for (auto& word : w) word = detail::halve8(word, carry);
+  std::size_t length = n;
+  if (n > 1 && (w[0] & 0xFF) == '0') {
+    // A leading 1 halves to 0, which plain decimal leaves out (but "0"
+    // stays): move every digit down one byte.
+    w[0] = (w[0] >> 8) | (w[1] << 56);
+    w[1] = (w[1] >> 8) | (w[2] << 56);
+    w[2] >>= 8;
+    --length;
+  }
+  std::memcpy(out, w, sizeof w);
+  out += length;
   std::memcpy(out, "*2\n", 3);
   return out + 3;
 }
