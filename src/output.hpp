@@ -196,7 +196,9 @@ inline char* format_even_result(char* out, std::string_view value_text) {
     w[2] >>= 8;
     --length;
   }
-  std::memcpy(out, w, sizeof w);
+  // Word by word: one wide copy of the array would make the compiler
+  // spill it and reload it whole, the same stall again.
+  for (std::size_t i = 0; i < 3; ++i) std::memcpy(out + 8 * i, &w[i], 8);
   out += length;
   std::memcpy(out, "*2\n", 3);
   return out + 3;
