@@ -114,11 +114,11 @@ inline void load_digits(const char* t, std::size_t n, std::uint64_t (&w)[3]) {
     std::memcpy(&w[0], t, 8);
     std::uint64_t tail;
     std::memcpy(&tail, t + n - 8, 8);
-    if (n <= 16) {
-      w[1] = tail >> (8 * (16 - n));
-    } else {
+    if (n > 16) {
       std::memcpy(&w[1], t + 8, 8);
       w[2] = tail >> (8 * (24 - n));
+    } else if (n > 8) {
+      w[1] = tail >> (8 * (16 - n));
     }
   } else if (n >= 4) {
     w[0] = load4(t) | (load4(t + n - 4) << (8 * (n - 4)));
