@@ -32,8 +32,9 @@ class LineReader {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
 
-  // Reads once and calls emit(std::int64_t) for every line completed by
-  // what was read (at the end of input, also the unterminated last line).
+  // Reads once and calls emit for every line completed by what was read
+  // (at the end of input, also the unterminated last line); emit is called
+  // as by LineParser::feed.
   // Returns as soon as the bytes at hand are used up, so lines arriving
   // slowly through a pipe are handled as they come.
   template <class Emit>

@@ -218,20 +218,15 @@ class OutputBuffer {
   // a write failed (now or before).
   bool put(std::int64_t value, std::int64_t quotient, std::uint64_t divisor,
            std::string_view value_text = {}) {
-    if (capacity - size_ < format_room && !flush()) return false;
-    size_ = static_cast<std::size_t>(
-        format_result(buffer_.get() + size_, value, quotient, divisor, value_text) -
-        buffer_.get());
-    return line_buffered_ ? flush() : error_ == 0;
+    return append([&](char* out) {
+      return format_result(out, value, quotient, divisor, value_text);
+    });
   }
 
   // Appends the result line of an even value written as value_text (as for
   // format_even_result). False when a write failed (now or before).
   bool put_even(std::string_view value_text) {
-    if (capacity - size_ < format_room && !flush()) return false;
-    size_ = static_cast<std::size_t>(format_even_result(buffer_.get() + size_, value_text) -
-                                     buffer_.get());
-    return line_buffered_ ? flush() : error_ == 0;
+    return append([&](char* out) { return format_even_result(out, value_text); });
   }
 
   // Writes out everything buffered. False when a write failed.
@@ -241,6 +236,16 @@ class OutputBuffer {
   int error() const { return error_; }
 
  private:
+  // Makes room for one line, lets format write it at the end of the buffer
+  // (format(char*) returns the line's end), and writes out the line at
+  // once when line buffered.
+  template <class Format>
+  bool append(Format&& format) {
+    if (capacity - size_ < format_room && !flush()) return false;
+    size_ = static_cast<std::size_t>(format(buffer_.get() + size_) - buffer_.get());
+    return line_buffered_ ? flush() : error_ == 0;
+  }
+
   int fd_;
   bool line_buffered_;
   std::unique_ptr<char[]> buffer_;
