@@ -23,10 +23,11 @@ inline std::uint64_t load8(const char* p) {
   return x;
 }
 
-// The number of decimal digits that the bytes at p start with, counting
-// up to 20 (which means 20 or more); reads 32 bytes. SSE2, which every
-// x86-64 processor has, tests 16 bytes at once: b is a digit when
-// b - '0' < 10, done as a signed comparison after offsetting by 128.
+// The number of decimal digits that the bytes at p start with, when it is
+// below 20; any value from 20 up (at most 32) means 20 or more. Reads 32
+// bytes. SSE2, which every x86-64 processor has, tests 16 bytes at once:
+// b is a digit when b - '0' < 10, done as a signed comparison after
+// offsetting by 128.
 inline int count_digits(const char* p) {
   const __m128i offset = _mm_set1_epi8(static_cast<char>('0' + 128));
   const __m128i limit = _mm_set1_epi8(static_cast<char>(10 - 128));
@@ -37,7 +38,9 @@ inline int count_digits(const char* p) {
   };
   const unsigned low = digit_mask(p);
   if (low != 0xFFFF) return std::countr_one(low);
-  const unsigned high = digit_mask(p + 16) | 0x10u;  // stop at 20
+  // Byte 20 counts as a digit whatever it is: callers only ask whether
+  // there are fewer than 20.
+  const unsigned high = digit_mask(p + 16) | 0x10u;
   return 16 + std::countr_one(high);
 }
 

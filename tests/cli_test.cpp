@@ -35,6 +35,10 @@ const CliCase cli_cases[] = {
     {"three lines", {"factors", "INPUT"}, "91\n-9\n0\n", "", "91=13*7\n-9=-3*3\n0=0*2\n", "", 0},
     {"no final line feed", {"factors", "INPUT"}, "91\n-9\n0", "", "91=13*7\n-9=-3*3\n0=0*2\n", "", 0},
     {"carriage returns", {"factors", "INPUT"}, "15\r\n-7\r\n", "", "15=5*3\n-7=-1*7\n", "", 0},
+    // Enough bytes after it for the whole-line path, which copies the
+    // number's text: never its carriage return.
+    {"carriage return inside a block", {"factors", "INPUT"},
+     "15\r\n000000000000000000000000000091\n", "", "15=5*3\n91=13*7\n", "", 0},
     {"one and minus one write nothing", {"factors", "INPUT"}, "1\n-1\n+1\n 001\n4\n", "",
      "4=2*2\n", "", 0},
     {"odd lines", {"factors", "INPUT"}, "  +007\n12.9\n- 5\nabc\n\n99999999999999999999\n", "",
@@ -43,6 +47,9 @@ const CliCase cli_cases[] = {
      "-9223372036854775808=-4611686018427387904*2\n"
      "-9223372036854775808=-4611686018427387904*2\n", "", 0},
     {"full disk", {"factors", "INPUT"}, "6\n", "/dev/full", "", "write: No space left on device\n", 1},
+    // Here the only write is the final one, after the last line.
+    {"full disk at the end", {"factors", "INPUT"}, "6", "/dev/full", "",
+     "write: No space left on device\n", 1},
 };
 
 TEST(Cli, Cases) {

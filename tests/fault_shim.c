@@ -3,6 +3,7 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,6 +13,11 @@
  * FACTORS_FAULT_WRITE_CALLS=K  or: the first K writes to standard output go
  *                              through whole, the next fails.
  * FACTORS_FAULT_WRITE_ERRNO=E  the errno of the failed write (default ENOSPC).
+ * FACTORS_FAULT_WRITE_SHORT=N  the first write to standard output takes at
+ *                              most N bytes, as a write(2) may.
+ * FACTORS_FAULT_READ_GATE=FIFO every read of the input file (a descriptor
+ *                              above 2) after the first waits for one byte
+ *                              from FIFO: a device that stalls between blocks.
  * A write to standard output after the failed one aborts the process: a
  * program must not try again once a write has failed. */
 
@@ -24,12 +30,22 @@ static long long setting(const char* name) {
   return v == NULL ? -1 : atoll(v);
 }
 
-static long long read_total, write_total, write_calls;
+static long long read_total, read_calls, write_total, write_calls;
 static int write_failed;
+
+/* Blocks until the test writes one byte to the gate FIFO named by path. */
+static void wait_at_gate(read_fn next, const char* path) {
+  static int gate = -1;
+  if (gate < 0) gate = open(path, O_RDONLY | O_CLOEXEC);
+  char byte;
+  if (gate < 0 || next(gate, &byte, 1) != 1) abort();
+}
 
 ssize_t read(int fd, void* buf, size_t count) {
   static read_fn next;
   if (next == NULL) next = (read_fn)dlsym(RTLD_NEXT, "read");
+  const char* gate = getenv("FACTORS_FAULT_READ_GATE");
+  if (gate != NULL && fd > 2 && read_calls++ > 0) wait_at_gate(next, gate);
   const long long limit = setting("FACTORS_FAULT_READ_BYTES");
   if (limit >= 0) {
     if (read_total >= limit) {
@@ -59,6 +75,9 @@ ssize_t write(int fd, const void* buf, size_t count) {
   }
   if (byte_limit >= 0 && (long long)count > byte_limit - write_total)
     count = (size_t)(byte_limit - write_total);
+  const long long short_limit = setting("FACTORS_FAULT_WRITE_SHORT");
+  if (write_calls == 0 && short_limit >= 0 && (long long)count > short_limit)
+    count = (size_t)short_limit;
   const ssize_t n = next(fd, buf, count);
   if (n > 0) write_total += n;
   ++write_calls;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,19 +99,24 @@ TEST(Fault, WriteFailureStopsAtOnce) {
   struct Case {
     std::string_view name;
     std::string fault;   // the shim setting that places the failure
+    std::string also;    // another setting, or empty
     int error;
     std::string_view want_err;
     bool at_block_boundary;
   };
   const Case cases[] = {
-      {"first write, disk full", "FACTORS_FAULT_WRITE_CALLS=0", ENOSPC,
+      {"first write, disk full", "FACTORS_FAULT_WRITE_CALLS=0", "", ENOSPC,
        "write: No space left on device\n", true},
-      {"second block, device error", "FACTORS_FAULT_WRITE_CALLS=1", EIO,
+      {"second block, device error", "FACTORS_FAULT_WRITE_CALLS=1", "", EIO,
        "write: Input/output error\n", true},
-      {"inside a line", "FACTORS_FAULT_WRITE_BYTES=1000", ENOSPC,
+      {"inside a line", "FACTORS_FAULT_WRITE_BYTES=1000", "", ENOSPC,
        "write: No space left on device\n", false},
-      {"inside the second block", "FACTORS_FAULT_WRITE_BYTES=300001", EIO,
+      {"inside the second block", "FACTORS_FAULT_WRITE_BYTES=300001", "", EIO,
        "write: Input/output error\n", false},
+      // The results before a failed read cannot be written either: the
+      // write failure is the one to report.
+      {"flushing before a read failure", "FACTORS_FAULT_WRITE_CALLS=0",
+       "FACTORS_FAULT_READ_BYTES=4000", ENOSPC, "write: No space left on device\n", true},
   };
   TempDir dir;
   const std::string input = many_lines();
@@ -119,8 +127,10 @@ TEST(Fault, WriteFailureStopsAtOnce) {
     SCOPED_TRACE(c.name);
     // The shim aborts the program if it writes again after the failure,
     // which shows as a status other than 1.
-    const RunResult run =
-        run_with_shim(path, {c.fault, "FACTORS_FAULT_WRITE_ERRNO=" + std::to_string(c.error)});
+    std::vector<std::string> settings = {c.fault,
+                                         "FACTORS_FAULT_WRITE_ERRNO=" + std::to_string(c.error)};
+    if (!c.also.empty()) settings.push_back(c.also);
+    const RunResult run = run_with_shim(path, settings);
     EXPECT_EQ(run.err, c.want_err);
     EXPECT_EQ(run.status, 1);
     ASSERT_LT(run.out.size(), full.size());
@@ -132,6 +142,73 @@ TEST(Fault, WriteFailureStopsAtOnce) {
       EXPECT_EQ(run.out.size(), std::stoul(bytes));
     }
   }
+}
+
+// write(2) may take fewer bytes than asked without failing: the rest must
+// still go out.
+TEST(Fault, ShortWriteIsCompleted) {
+  TempDir dir;
+  const std::string input = many_lines();
+  const std::string path = dir.file("input");
+  write_file(path, input);
+  const RunResult run = run_with_shim(path, {"FACTORS_FAULT_WRITE_SHORT=3"});
+  EXPECT_TRUE(same_output(run.out, output_for(exe, input)));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+// On a terminal every result goes out as soon as it is known, whatever the
+// input is and however its reads come back: here the input is a file whose
+// first read fills a whole block and whose next read stalls, and standard
+// input is not a terminal.
+TEST(Fault, TerminalSeesResultsWhileTheInputStalls) {
+  TempDir dir;
+  const std::string input = many_lines();
+  const std::string path = dir.file("input");
+  write_file(path, input);
+  const std::string gate = dir.file("gate");
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  // Opened for reading too, so that opening it does not wait for the
+  // program, which may be blocked writing to the terminal by then.
+  const int gate_writer = ::open(gate.c_str(), O_RDWR | O_CLOEXEC);
+  const std::size_t first_block = std::size_t{1} << 18;
+  const std::string want_early =
+      output_for(exe, input.substr(0, input.rfind('\n', first_block - 1) + 1));
+
+  struct termios raw {};
+  ::cfmakeraw(&raw);  // no \n -> \r\n translation on the way out
+  int terminal, program_end;
+  ASSERT_EQ(::openpty(&terminal, &program_end, nullptr, &raw, nullptr), 0);
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ChildSetup setup;
+  setup.stdout_fd = program_end;
+  setup.stderr_fd = err;
+  setup.env = with_shim({"FACTORS_FAULT_READ_GATE=" + gate});
+  const pid_t pid = start_program(exe, {"factors", path}, setup);
+  ::close(program_end);
+  ::close(err);
+
+  // A program that held the results back would leave this waiting: give
+  // up after half a minute rather than hang.
+  std::string shown;
+  char buffer[65536];
+  while (shown.size() < want_early.size()) {
+    struct pollfd ready = {terminal, POLLIN, 0};
+    if (::poll(&ready, 1, 30000) != 1) break;
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_TRUE(same_output(shown, want_early));
+
+  // Let every later read through, and read the rest.
+  ASSERT_EQ(::write(gate_writer, std::string(64, 'x').data(), 64), 64);
+  ::close(gate_writer);
+  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(n));
+  ::close(terminal);
+  EXPECT_EQ(wait_program(pid), 0);
+  EXPECT_TRUE(same_output(shown, output_for(exe, input)));
 }
 
 TEST(Fault, ClosedStandardOutput) {
@@ -190,11 +267,16 @@ TEST(Fault, UnreadableFile) {
   const std::string path = dir.file("secret");
   write_file(path, "6\n");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  // The directory must stay searchable for the unprivileged child.
+  // The directory must stay searchable for the unprivileged child, and the
+  // program reachable: the build tree may sit in a home directory that
+  // other users cannot enter.
   ASSERT_EQ(::chmod(dir.file("").c_str(), 0755), 0);
+  const std::string program = dir.file("factors");
+  write_file(program, read_file(exe));
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
   RunOptions options;
   options.as_nobody = true;
-  const RunResult run = run_program(exe, {"factors", path}, options);
+  const RunResult run = run_program(program, {"factors", path}, options);
   if (run.status == 126 && run.err.empty())
     GTEST_SKIP() << "root could not switch to user 65534 here";
   EXPECT_EQ(run.out, "");

@@ -29,6 +29,8 @@ inline constexpr HardNumber hard_numbers[] = {
     {9223253290108583207, 2097143u, "cube of the largest prime below 2^21"},
     {1201024845477409681, 1031u, "sixth power of the first prime past 1024"},
     {1062961, 1031u, "square of the first prime past 1024"},
+    {1086683238481, 1021u, "fourth power of the last prime below 1024"},
+    {4157521, 2039u, "square of the last prime below 2048, below 2^22"},
     {3825123056546413051, 149491u, "strong pseudoprime to bases 2 to 37"},
     {3215031751, 151u, "strong pseudoprime to bases 2, 3, 5, 7"},
     {2047, 23u, "base-2 strong pseudoprime"},
