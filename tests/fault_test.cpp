@@ -99,24 +99,19 @@ TEST(Fault, WriteFailureStopsAtOnce) {
   struct Case {
     std::string_view name;
     std::string fault;   // the shim setting that places the failure
-    std::string also;    // another setting, or empty
     int error;
     std::string_view want_err;
     bool at_block_boundary;
   };
   const Case cases[] = {
-      {"first write, disk full", "FACTORS_FAULT_WRITE_CALLS=0", "", ENOSPC,
+      {"first write, disk full", "FACTORS_FAULT_WRITE_CALLS=0", ENOSPC,
        "write: No space left on device\n", true},
-      {"second block, device error", "FACTORS_FAULT_WRITE_CALLS=1", "", EIO,
+      {"second block, device error", "FACTORS_FAULT_WRITE_CALLS=1", EIO,
        "write: Input/output error\n", true},
-      {"inside a line", "FACTORS_FAULT_WRITE_BYTES=1000", "", ENOSPC,
+      {"inside a line", "FACTORS_FAULT_WRITE_BYTES=1000", ENOSPC,
        "write: No space left on device\n", false},
-      {"inside the second block", "FACTORS_FAULT_WRITE_BYTES=300001", "", EIO,
+      {"inside the second block", "FACTORS_FAULT_WRITE_BYTES=300001", EIO,
        "write: Input/output error\n", false},
-      // The results before a failed read cannot be written either: the
-      // write failure is the one to report.
-      {"flushing before a read failure", "FACTORS_FAULT_WRITE_CALLS=0",
-       "FACTORS_FAULT_READ_BYTES=4000", ENOSPC, "write: No space left on device\n", true},
   };
   TempDir dir;
   const std::string input = many_lines();
@@ -127,10 +122,8 @@ TEST(Fault, WriteFailureStopsAtOnce) {
     SCOPED_TRACE(c.name);
     // The shim aborts the program if it writes again after the failure,
     // which shows as a status other than 1.
-    std::vector<std::string> settings = {c.fault,
-                                         "FACTORS_FAULT_WRITE_ERRNO=" + std::to_string(c.error)};
-    if (!c.also.empty()) settings.push_back(c.also);
-    const RunResult run = run_with_shim(path, settings);
+    const RunResult run =
+        run_with_shim(path, {c.fault, "FACTORS_FAULT_WRITE_ERRNO=" + std::to_string(c.error)});
     EXPECT_EQ(run.err, c.want_err);
     EXPECT_EQ(run.status, 1);
     ASSERT_LT(run.out.size(), full.size());
@@ -142,6 +135,23 @@ TEST(Fault, WriteFailureStopsAtOnce) {
       EXPECT_EQ(run.out.size(), std::stoul(bytes));
     }
   }
+}
+
+// When the results before a failed read cannot be written either, the write
+// failure is the one reported. The input's first block holds one result,
+// which waits in the buffer until the read after it fails.
+TEST(Fault, FailedFlushAfterAFailedReadReportsTheWrite) {
+  TempDir dir;
+  const std::size_t block = std::size_t{1} << 18;
+  std::string input = "6\n";
+  while (input.size() < block) input += "1\n";  // 1 writes nothing
+  write_file(dir.file("input"), input + "15\n");
+  const RunResult run =
+      run_with_shim(dir.file("input"), {"FACTORS_FAULT_READ_BYTES=" + std::to_string(block),
+                                        "FACTORS_FAULT_WRITE_CALLS=0"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "write: No space left on device\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 // write(2) may take fewer bytes than asked without failing: the rest must
