@@ -33,10 +33,8 @@ static long long setting(const char* name) {
 static long long read_total, read_calls, write_total, write_calls;
 static int write_failed;
 
-/* Blocks until the test writes one byte to the gate FIFO named by path. */
-static void wait_at_gate(read_fn next, const char* path) {
-  static int gate = -1;
-  if (gate < 0) gate = open(path, O_RDONLY | O_CLOEXEC);
+/* Blocks until the test writes one byte to the gate FIFO. */
+static void wait_at_gate(read_fn next, int gate) {
   char byte;
   if (gate < 0 || next(gate, &byte, 1) != 1) abort();
 }
@@ -44,8 +42,16 @@ static void wait_at_gate(read_fn next, const char* path) {
 ssize_t read(int fd, void* buf, size_t count) {
   static read_fn next;
   if (next == NULL) next = (read_fn)dlsym(RTLD_NEXT, "read");
-  const char* gate = getenv("FACTORS_FAULT_READ_GATE");
-  if (gate != NULL && fd > 2 && read_calls++ > 0) wait_at_gate(next, gate);
+  const char* gate_path = getenv("FACTORS_FAULT_READ_GATE");
+  if (gate_path != NULL && fd > 2) {
+    /* Opened at the first read, while the test surely holds the other end
+     * open: opening a FIFO waits for a writer. */
+    static int gate = -1;
+    if (read_calls++ == 0)
+      gate = open(gate_path, O_RDONLY | O_CLOEXEC);
+    else
+      wait_at_gate(next, gate);
+  }
   const long long limit = setting("FACTORS_FAULT_READ_BYTES");
   if (limit >= 0) {
     if (read_total >= limit) {
