@@ -1,18 +1,20 @@
 // smallest_prime_factor() per input class, from values that trial division
-// settles to the 63-bit semiprimes that need Pollard-Brent's longest runs.
-// Reported time is per value.
+// settles to the 63-bit semiprimes that need ECM's longest runs, in the
+// copy the program would run on this processor. Reported time is per value.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "cpu.hpp"
 #include "inputs.hpp"
-#include "nt/smallest_factor.hpp"
+#include "kernels.hpp"
 
 namespace factors::bench {
 namespace {
 
 void run(benchmark::State& state, const std::vector<std::uint64_t>& inputs) {
+  const auto smallest_prime_factor = kernels(best_isa()).smallest_prime_factor;
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(smallest_prime_factor(inputs[i]));

@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "level.hpp"
 #include "parse.hpp"
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 class LineReader {
  public:
@@ -66,4 +68,5 @@ class LineReader {
   int error_ = 0;
 };
 
+FACTORS_LEVEL_END
 }  // namespace factors

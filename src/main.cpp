@@ -4,14 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "line_reader.hpp"
-#include "nt/smallest_factor.hpp"
-#include "output.hpp"
+#include "cpu.hpp"
+#include "kernels.hpp"
 
 namespace {
 
@@ -21,39 +19,20 @@ int fail(const char* what, int error) {
 }
 
 int run(int fd) {
-  using factors::LineReader;
-  LineReader reader(fd);
-  factors::OutputBuffer out(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
-  bool written = true;
-  auto emit = [&](std::int64_t value, std::string_view text) {
-    if (!written) return;
-    // Half of all values are even: their quotient comes from the text.
-    if (!text.empty() && (text.back() & 1) == 0) {
-      written = out.put_even(text);
-      return;
-    }
-    if (const auto s = factors::split(value))
-      written = out.put(value, s->quotient, s->divisor, text);
-  };
-  for (;;) {
-    const LineReader::Status status = reader.read_block(emit);
-    if (!written) return fail("write", out.error());
-    switch (status) {
-      case LineReader::Status::more:
-        break;
-      case LineReader::Status::drained:
-        // The input may pause here (a pipe or FIFO): let the results of the
-        // lines read so far go out rather than wait for a full block.
-        if (!out.flush()) return fail("write", out.error());
-        break;
-      case LineReader::Status::end:
-        if (!out.flush()) return fail("write", out.error());
-        return 0;
-      case LineReader::Status::error:
-        if (!out.flush()) return fail("write", out.error());
-        return fail("read", reader.error());
-    }
+  // The hot paths as compiled for the best instruction set this processor
+  // has, chosen once.
+  const factors::Kernels& kernels = factors::kernels(factors::best_isa());
+  const factors::StreamResult result =
+      kernels.factor_stream(fd, STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
+  switch (result.status) {
+    case factors::StreamResult::Status::done:
+      return 0;
+    case factors::StreamResult::Status::read_failed:
+      return fail("read", result.error);
+    case factors::StreamResult::Status::write_failed:
+      return fail("write", result.error);
   }
+  return 1;
 }
 
 }  // namespace

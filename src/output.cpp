@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 bool OutputBuffer::flush() {
   if (error_ != 0) return false;
@@ -24,4 +25,5 @@ bool OutputBuffer::flush() {
   return true;
 }
 
+FACTORS_LEVEL_END
 }  // namespace factors

@@ -9,7 +9,10 @@
 #include <memory>
 #include <string_view>
 
+#include "level.hpp"
+
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 namespace detail {
 
@@ -253,4 +256,5 @@ class OutputBuffer {
   int error_ = 0;
 };
 
+FACTORS_LEVEL_END
 }  // namespace factors

@@ -13,7 +13,10 @@
 
 #include <emmintrin.h>
 
+#include "level.hpp"
+
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 namespace detail {
 
@@ -231,4 +234,5 @@ class LineParser {
   std::uint64_t magnitude_ = 0;
 };
 
+FACTORS_LEVEL_END
 }  // namespace factors

@@ -6,6 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "cpu.hpp"
+#include "kernels.hpp"
+
 namespace factors {
 namespace {
 
@@ -54,7 +57,10 @@ Projective reference_multiply(u64 n, u64 a24, u64 x0,
 // for prime and composite moduli on both sides of 2^50 (one or two 52-bit
 // digits) up to just below 2^63, and multipliers of one to three words.
 TEST(EcmStage1x8, EachLaneMatchesThePlainLadder) {
-  if (!ecm_x8_available()) GTEST_SKIP() << "built without AVX-512 IFMA";
+  // The program's own copy, built for processors with AVX-512 IFMA.
+  if (!cpu_supports(Isa::avx512_ifma)) GTEST_SKIP() << "this processor has no AVX-512 IFMA";
+  const auto ecm_stage1_x8 = kernels(Isa::avx512_ifma).ecm_stage1_x8;
+  ASSERT_NE(ecm_stage1_x8, nullptr);
   std::mt19937_64 rng(8);
   const u64 moduli[] = {1'000'003,
                         1'000'003ull * 1'000'033,

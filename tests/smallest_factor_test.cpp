@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "each_level.hpp"
 #include "hard_numbers.hpp"
 #include "reference.hpp"
 
@@ -29,12 +30,27 @@ TEST(Split, EqualsTrialDivisionForEveryMagnitudeTo2To20) {
   }
 }
 
+// The search as each instruction-set level's copy of it runs.
+class SmallestPrimeFactor : public testing::EachLevel {
+ protected:
+  u64 smallest_prime_factor(u64 n) const { return level().smallest_prime_factor(n); }
+};
+FACTORS_EACH_LEVEL(SmallestPrimeFactor);
+
 // Past 2^20 as far as trial division alone settles values (small_bound^2),
 // and a little beyond, where the primality test takes over.
-TEST(SmallestPrimeFactor, EqualsSieveBelow2To22AndABit) {
+TEST_P(SmallestPrimeFactor, EqualsSieveBelow2To22AndABit) {
   const auto lpf = testing::least_factor_sieve((1u << 22) + (1u << 16));
   for (u64 n = 2; n < lpf.size(); ++n)
     ASSERT_EQ(smallest_prime_factor(n), lpf[n]) << n;
+}
+
+TEST_P(SmallestPrimeFactor, HardNumbers) {
+  for (const auto& h : testing::hard_numbers) {
+    SCOPED_TRACE(h.why);
+    const u64 magnitude = h.value < 0 ? 0 - static_cast<u64>(h.value) : static_cast<u64>(h.value);
+    EXPECT_EQ(smallest_prime_factor(magnitude), h.divisor) << h.value;
+  }
 }
 
 TEST(Split, OneAndMinusOneHaveNoDivisor) {
@@ -52,7 +68,7 @@ TEST(Split, HardNumbers) {
   }
 }
 
-TEST(SmallestPrimeFactor, BalancedSemiprimesOf34To63Bits) {
+TEST_P(SmallestPrimeFactor, BalancedSemiprimesOf34To63Bits) {
   std::mt19937_64 rng(34);
   for (int bits = 34; bits <= 63; ++bits) {
     SCOPED_TRACE(bits);
@@ -69,7 +85,7 @@ TEST(SmallestPrimeFactor, BalancedSemiprimesOf34To63Bits) {
   }
 }
 
-TEST(SmallestPrimeFactor, PrimePowersAndUnbalancedProducts) {
+TEST_P(SmallestPrimeFactor, PrimePowersAndUnbalancedProducts) {
   std::mt19937_64 rng(3);
   for (int i = 0; i < 40; ++i) {
     using testing::prime_at_or_below;
@@ -86,8 +102,10 @@ TEST(SmallestPrimeFactor, PrimePowersAndUnbalancedProducts) {
 }
 
 #ifdef FACTORS_EXHAUSTIVE
-// Off by default: every magnitude below 2^32, against a least-factor sieve.
-TEST(SmallestPrimeFactor, ExhaustiveBelow2To32) {
+// Off by default: every magnitude below 2^32, against a least-factor sieve,
+// through the level the program would use here.
+TEST(SmallestPrimeFactorSweep, ExhaustiveBelow2To32) {
+  const auto smallest_prime_factor = kernels(best_isa()).smallest_prime_factor;
   constexpr u64 limit = u64{1} << 32;
   constexpr u64 segment = u64{1} << 24;
   const auto small = testing::least_factor_sieve(1u << 16);

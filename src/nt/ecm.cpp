@@ -17,6 +17,7 @@
 #include "nt/rho.hpp"
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 namespace {
 
 using detail::EcmPlan;
@@ -356,4 +357,5 @@ std::uint64_t ecm_factor(std::uint64_t n) {
   return f != 0 ? f : pollard_brent(Montgomery64(n));
 }
 
+FACTORS_LEVEL_END
 }  // namespace factors

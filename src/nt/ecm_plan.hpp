@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "level.hpp"
 #include "nt/ecm_x8.hpp"
 #include "nt/montgomery.hpp"
 
-namespace factors::detail {
+namespace factors {
+FACTORS_LEVEL_BEGIN
+namespace detail {
 
 constexpr bool is_small_prime(std::uint32_t n) {
   if (n < 2) return false;
@@ -116,4 +119,6 @@ inline const EcmPlan& plan_for(u64 n) {
   return plan_64;
 }
 
-}  // namespace factors::detail
+}  // namespace detail
+FACTORS_LEVEL_END
+}  // namespace factors

@@ -14,6 +14,7 @@
 #include "nt/montgomery.hpp"
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 namespace {
 
 using Vec = __m512i;
@@ -190,15 +191,18 @@ void ecm_stage1_x8(std::uint64_t n, const Lanes& a24, const Lanes& x0,
     ladder(Ifma<2, false>(n), a24, x0, k, k_bits, x, z);
 }
 
+FACTORS_LEVEL_END
 }  // namespace factors
 
 #else
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 void ecm_stage1_x8(std::uint64_t, const Lanes&, const Lanes&,
                    const std::uint64_t*, int, Lanes&, Lanes&) {}
 
+FACTORS_LEVEL_END
 }  // namespace factors
 
 #endif

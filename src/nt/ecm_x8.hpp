@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "level.hpp"
+
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 // True when this build has the vector stage 1 (compiled for a target with
 // AVX-512 IFMA); ecm_stage1_x8() must not be called otherwise.
@@ -25,4 +28,5 @@ using Lanes = std::array<std::uint64_t, 8>;
 void ecm_stage1_x8(std::uint64_t n, const Lanes& a24, const Lanes& x0,
                    const std::uint64_t* k, int k_bits, Lanes& x, Lanes& z);
 
+FACTORS_LEVEL_END
 }  // namespace factors

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "level.hpp"
 #include "nt/assert.hpp"
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 using u64 = std::uint64_t;
 using u128 = unsigned __int128;
@@ -117,4 +119,5 @@ using Montgomery64 = Montgomery<ModulusRange::below_2_64>;
 using Montgomery63 = Montgomery<ModulusRange::below_2_63>;
 using Montgomery62 = Montgomery<ModulusRange::below_2_62>;
 
+FACTORS_LEVEL_END
 }  // namespace factors

@@ -12,6 +12,7 @@
 #include "nt/montgomery.hpp"
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 namespace {
 
 // Jacobi symbol (a/n) for odd n > 0.
@@ -155,4 +156,5 @@ bool is_prime(std::uint64_t n) {
   return is_prime_odd(n);
 }
 
+FACTORS_LEVEL_END
 }  // namespace factors

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include "level.hpp"
+
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 // True iff n is prime. Exact for every 64-bit n (no probable-prime caveat).
 bool is_prime(std::uint64_t n);
@@ -14,4 +17,5 @@ bool is_prime_odd(std::uint64_t n);
 // floor(sqrt(n)), exact for every 64-bit n.
 std::uint64_t isqrt(std::uint64_t n);
 
+FACTORS_LEVEL_END
 }  // namespace factors

@@ -7,6 +7,7 @@
 #include <bit>
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
   if (a == 0) return b;
@@ -59,4 +60,5 @@ std::uint64_t pollard_brent(const Montgomery64& m) {
   }
 }
 
+FACTORS_LEVEL_END
 }  // namespace factors

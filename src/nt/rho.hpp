@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "level.hpp"
 #include "nt/montgomery.hpp"
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 // gcd(a, b) by Stein's binary method.
 std::uint64_t gcd(std::uint64_t a, std::uint64_t b);
@@ -15,4 +17,5 @@ std::uint64_t gcd(std::uint64_t a, std::uint64_t b);
 // 1 < f < n. Tries the maps x^2 + c for c = 1, 2, ... until one splits n.
 std::uint64_t pollard_brent(const Montgomery64& m);
 
+FACTORS_LEVEL_END
 }  // namespace factors

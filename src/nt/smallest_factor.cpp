@@ -29,6 +29,7 @@
 #include "nt/trial.hpp"
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 namespace {
 
 // Where ECM overtakes Pollard-Brent on balanced semiprimes.
@@ -57,4 +58,5 @@ std::uint64_t smallest_prime_factor(std::uint64_t n) {
   return smallest_large_factor(n);
 }
 
+FACTORS_LEVEL_END
 }  // namespace factors

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "level.hpp"
+
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 // For n >= 2: the least prime that divides n. For n = 0: 2.
 // Precondition: n != 1. Runs in microseconds for every 64-bit n.
@@ -34,4 +37,5 @@ inline std::optional<Split> split(std::int64_t value) {
                d};
 }
 
+FACTORS_LEVEL_END
 }  // namespace factors

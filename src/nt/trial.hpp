@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "level.hpp"
 #include "nt/montgomery.hpp"
 
 namespace factors {
+FACTORS_LEVEL_BEGIN
 
 // Every prime factor below this bound is found by trial division; a value
 // below trial_bound^2 with none is prime.
@@ -101,4 +103,5 @@ constexpr std::uint64_t trial_divide(std::uint64_t n) {
   return detail::first_divisor(n, detail::trial_count);
 }
 
+FACTORS_LEVEL_END
 }  // namespace factors

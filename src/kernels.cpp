@@ -1,0 +1,64 @@
+// One level's copy of the hot paths, compiled once per instruction-set
+// level: the whole read, convert, search and write loop, and the search.
+#include "kernels.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+#include "level.hpp"
+#include "line_reader.hpp"
+#include "nt/ecm_x8.hpp"
+#include "nt/smallest_factor.hpp"
+#include "output.hpp"
+
+namespace factors {
+FACTORS_LEVEL_BEGIN
+namespace {
+
+StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
+  LineReader reader(in_fd);
+  OutputBuffer out(out_fd, line_buffered);
+  bool written = true;
+  auto emit = [&](std::int64_t value, std::string_view text) {
+    if (!written) return;
+    // Half of all values are even: their quotient comes from the text.
+    if (!text.empty() && (text.back() & 1) == 0) {
+      written = out.put_even(text);
+      return;
+    }
+    if (const auto s = split(value))
+      written = out.put(value, s->quotient, s->divisor, text);
+  };
+  const auto write_failed = [&] {
+    return StreamResult{StreamResult::Status::write_failed, out.error()};
+  };
+  for (;;) {
+    const LineReader::Status status = reader.read_block(emit);
+    if (!written) return write_failed();
+    switch (status) {
+      case LineReader::Status::more:
+        break;
+      case LineReader::Status::drained:
+        // The input may pause here (a pipe or FIFO): let the results of the
+        // lines read so far go out rather than wait for a full block.
+        if (!out.flush()) return write_failed();
+        break;
+      case LineReader::Status::end:
+        if (!out.flush()) return write_failed();
+        return {StreamResult::Status::done, 0};
+      case LineReader::Status::error:
+        if (!out.flush()) return write_failed();
+        return {StreamResult::Status::read_failed, reader.error()};
+    }
+  }
+}
+
+}  // namespace
+
+// Looked up by kernels() under this level's namespace.
+extern const Kernels level_kernels;
+const Kernels level_kernels = {smallest_prime_factor, factor_stream,
+                               ecm_x8_available() ? ecm_stage1_x8 : nullptr};
+
+FACTORS_LEVEL_END
+}  // namespace factors

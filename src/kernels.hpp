@@ -1,0 +1,45 @@
+// The hot paths of one instruction-set level behind plain function
+// pointers, and kernels(), which hands out those of a level. The program
+// takes the best level once, at start-up; tests take each level in turn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "cpu.hpp"
+
+namespace factors {
+
+// How factor_stream() ended.
+struct StreamResult {
+  enum class Status { done, read_failed, write_failed };
+  Status status;
+  int error;  // the errno of the failed read or write; 0 when done
+};
+
+struct Kernels {
+  // The least prime factor of n (2 for 0); n != 1. As smallest_prime_factor()
+  // in nt/smallest_factor.hpp.
+  std::uint64_t (*smallest_prime_factor)(std::uint64_t n);
+
+  // Reads in_fd to its end and writes the result line of each of its lines
+  // to out_fd, after every line when line_buffered, else in large blocks
+  // (and whenever a read comes back short, as the input may pause there).
+  // The results of the lines before a failed read are written before it
+  // returns; after a failed write it writes nothing more.
+  StreamResult (*factor_stream)(int in_fd, int out_fd, bool line_buffered);
+
+  // ECM stage 1 on eight curves at once (nt/ecm_x8.hpp), or null where the
+  // level has no vector ladder.
+  void (*ecm_stage1_x8)(std::uint64_t n, const std::array<std::uint64_t, 8>& a24,
+                        const std::array<std::uint64_t, 8>& x0, const std::uint64_t* k,
+                        int k_bits, std::array<std::uint64_t, 8>& x,
+                        std::array<std::uint64_t, 8>& z);
+};
+
+// The kernels built for isa. Only call them when cpu_supports(isa). A build
+// tuned for the building machine (FACTORS_NATIVE) has a single level,
+// given for every isa.
+const Kernels& kernels(Isa isa);
+
+}  // namespace factors
