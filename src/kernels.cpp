@@ -33,15 +33,14 @@ StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
     return StreamResult{StreamResult::Status::write_failed, out.error()};
   };
   for (;;) {
+    // Before a read that may wait, the results so far go out: whoever
+    // feeds a pipe and pauses sees the answers to what it has sent, even
+    // when the last read filled a whole block.
+    if (reader.may_wait() && !out.flush()) return write_failed();
     const LineReader::Status status = reader.read_block(emit);
     if (!written) return write_failed();
     switch (status) {
       case LineReader::Status::more:
-        break;
-      case LineReader::Status::drained:
-        // The input may pause here (a pipe or FIFO): let the results of the
-        // lines read so far go out rather than wait for a full block.
-        if (!out.flush()) return write_failed();
         break;
       case LineReader::Status::end:
         if (!out.flush()) return write_failed();

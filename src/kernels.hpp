@@ -24,7 +24,7 @@ struct Kernels {
 
   // Reads in_fd to its end and writes the result line of each of its lines
   // to out_fd, after every line when line_buffered, else in large blocks
-  // (and whenever a read comes back short, as the input may pause there).
+  // (and before every read that may wait for more input).
   // The results of the lines before a failed read are written before it
   // returns; after a failed write it writes nothing more.
   StreamResult (*factor_stream)(int in_fd, int out_fd, bool line_buffered);

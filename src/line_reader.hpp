@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "level.hpp"
@@ -21,18 +22,24 @@ class LineReader {
   static constexpr std::size_t block_size = std::size_t{1} << 18;
 
   enum class Status {
-    more,     // a block was read; call again
-    drained,  // a short block was read: the input may pause before more comes
-    end,      // end of input; the last line has been emitted
-    error,    // the read failed; error() tells why
+    more,   // a block was read; call again
+    end,    // end of input; the last line has been emitted
+    error,  // the read failed; error() tells why
   };
 
   // Reads from fd, which the caller keeps open and closes.
   explicit LineReader(int fd) : fd_(fd), buffer_(new char[block_size]) {
+    struct stat st;
+    may_wait_ = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
     // The file is read once from front to back: let the kernel read ahead
     // further. Only a hint; it fails harmlessly on pipes.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
+
+  // True when a read may wait for input that has not arrived yet (a pipe,
+  // FIFO, socket or terminal), however much the read before returned; a
+  // regular file never makes a read wait.
+  bool may_wait() const { return may_wait_; }
 
   // Reads once and calls emit for every line completed by what was read
   // (at the end of input, also the unterminated last line); emit is called
@@ -54,8 +61,7 @@ class LineReader {
       return Status::end;
     }
     parser_.feed(buffer_.get(), buffer_.get() + got, emit);
-    return static_cast<std::size_t>(got) < block_size ? Status::drained
-                                                       : Status::more;
+    return Status::more;
   }
 
   // The errno of the failed read after Status::error.
@@ -65,6 +71,7 @@ class LineReader {
   int fd_;
   std::unique_ptr<char[]> buffer_;
   LineParser parser_;
+  bool may_wait_;
   int error_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cpu.hpp"
@@ -16,6 +17,19 @@ namespace {
 int fail(const char* what, int error) {
   std::fprintf(stderr, "%s: %s\n", what, std::strerror(error));
   return 1;
+}
+
+// True when standard output is the input file itself with input left to
+// read, as in `factors f >> f`: every result written would be read back as
+// a line, and the file would grow until the disk is full. (After
+// `factors f > f` the shell has emptied f: nothing is left to read.)
+bool output_is_input(int fd) {
+  // Started with standard output closed, the input itself gets its number.
+  if (fd == STDOUT_FILENO) return false;
+  struct stat in, out;
+  if (::fstat(fd, &in) != 0 || ::fstat(STDOUT_FILENO, &out) != 0) return false;
+  return S_ISREG(out.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino &&
+         ::lseek(fd, 0, SEEK_CUR) < in.st_size;
 }
 
 int run(int fd) {
@@ -46,6 +60,11 @@ int main(int argc, char** argv) {
   }
   const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail("fopen", errno);
+  if (output_is_input(fd)) {
+    std::fputs("fopen: input file is output file\n", stderr);
+    ::close(fd);
+    return 1;
+  }
   const int status = run(fd);
   ::close(fd);
   return status;

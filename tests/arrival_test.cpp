@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -52,6 +53,18 @@ class Arrival : public ::testing::Test {
 
   std::string err() const { return read_file(dir_.file("err")); }
 
+  // A pipe, or a terminal in raw mode (no \n -> \r\n on the way out):
+  // ends[0] the test's reading end, ends[1] the program's standard output.
+  static void open_output(bool terminal, int (&ends)[2]) {
+    if (terminal) {
+      struct termios raw {};
+      ::cfmakeraw(&raw);
+      ASSERT_EQ(::openpty(&ends[0], &ends[1], nullptr, &raw, nullptr), 0);
+    } else {
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    }
+  }
+
   TempDir dir_;
   std::string fifo_;
   int err_ = -1;
@@ -92,14 +105,8 @@ TEST_F(Arrival, EachResultShowsBeforeTheNextLineIsSent) {
       "91", "-9", "9223372036854775783", "0", "9223371994482243049", "4611686014132420609"};
   for (const bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "terminal" : "pipe");
-    int ends[2];  // the test's reading end, the program's standard output
-    if (terminal) {
-      struct termios raw {};
-      ::cfmakeraw(&raw);  // no \n -> \r\n translation on the way out
-      ASSERT_EQ(::openpty(&ends[0], &ends[1], nullptr, &raw, nullptr), 0);
-    } else {
-      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    }
+    int ends[2];
+    open_output(terminal, ends);
     const pid_t pid = start(ends[1]);
     ::close(ends[1]);
     std::string shown;
@@ -121,6 +128,57 @@ TEST_F(Arrival, EachResultShowsBeforeTheNextLineIsSent) {
     EXPECT_EQ(wait_program(pid), 0);
     ::close(ends[0]);
     EXPECT_EQ(err(), "");
+  }
+}
+
+// A producer that enlarges its pipe, sends exactly one or two whole input
+// blocks and then pauses: every result must show during the pause, although
+// each read filled a whole block and gave no sign of a pause.
+TEST_F(Arrival, ResultsShowWhenTheInputPausesAfterWholeBlocks) {
+  const std::size_t block = std::size_t{1} << 18;
+  std::string one_block;
+  while (one_block.size() + 11 < block) one_block += "1000000007\n";
+  one_block += std::string(block - one_block.size() - 3, '0') + "99\n";
+  ASSERT_EQ(one_block.size(), block);
+  for (const int blocks : {1, 2}) {
+    std::string input;
+    for (int i = 0; i < blocks; ++i) input += one_block;
+    const std::string want = output_for(exe, input);
+    for (const bool terminal : {false, true}) {
+      SCOPED_TRACE(std::to_string(blocks) + (terminal ? " blocks, terminal" : " blocks, pipe"));
+      // The input is in the enlarged pipe before the program starts, so
+      // that its reads come back full. Opened for reading too, so that the
+      // open does not wait for the program.
+      writer_ = ::open(fifo_.c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(::fcntl(writer_, F_SETPIPE_SZ, 1 << 20), 1 << 20);
+      send(input);
+      int ends[2];
+      open_output(terminal, ends);
+      err_ = ::open(dir_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      ChildSetup setup;
+      setup.stdout_fd = ends[1];
+      setup.stderr_fd = err_;
+      const pid_t pid = start_program(exe, {"factors", fifo_}, setup);
+      ::close(ends[1]);
+      ::close(err_);
+      // A program that held results back would leave this waiting: give up
+      // after 20 seconds rather than hang.
+      std::string shown;
+      std::vector<char> buffer(1 << 16);
+      while (shown.size() < want.size()) {
+        struct pollfd ready = {ends[0], POLLIN, 0};
+        if (::poll(&ready, 1, 20000) != 1) break;
+        const ssize_t n = ::read(ends[0], buffer.data(), buffer.size());
+        if (n <= 0) break;
+        shown.append(buffer.data(), static_cast<std::size_t>(n));
+      }
+      EXPECT_EQ(shown.size(), want.size());
+      EXPECT_TRUE(shown == want);
+      ::close(writer_);  // the end of the pause: end of input
+      EXPECT_EQ(wait_program(pid), 0);
+      ::close(ends[0]);
+      EXPECT_EQ(err(), "");
+    }
   }
 }
 

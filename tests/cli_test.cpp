@@ -17,10 +17,12 @@ struct CliCase {
   std::string_view name;
   std::vector<std::string> argv;  // "INPUT" stands for the input file's path
   std::string input;              // the input file's bytes
-  std::string stdout_path;        // empty: captured
+  std::string stdout_path;        // empty: captured; "INPUT": the input file,
+                                  // which must hold want_out afterwards
   std::string want_out;
   std::string want_err;
   int want_status;
+  bool append = false;            // standard output opened as by `>>`
 };
 
 const CliCase cli_cases[] = {
@@ -50,6 +52,11 @@ const CliCase cli_cases[] = {
     // Here the only write is the final one, after the last line.
     {"full disk at the end", {"factors", "INPUT"}, "6", "/dev/full", "",
      "write: No space left on device\n", 1},
+    // `factors f >> f` would read its own results back without end: refused,
+    // and f left as it was. `factors f > f` finds f emptied by the shell.
+    {"output appended to the input", {"factors", "INPUT"}, "91\n15\n", "INPUT", "91\n15\n",
+     "fopen: input file is output file\n", 1, true},
+    {"output written over the input", {"factors", "INPUT"}, "91\n15\n", "INPUT", "", "", 0},
 };
 
 TEST(Cli, Cases) {
@@ -61,8 +68,11 @@ TEST(Cli, Cases) {
     std::vector<std::string> argv = c.argv;
     for (auto& a : argv)
       if (a.starts_with("INPUT")) a = input + a.substr(5);
-    const RunResult run = run_program(exe, argv, c.stdout_path);
-    EXPECT_EQ(run.out, c.want_out);
+    RunOptions options;
+    options.stdout_path = c.stdout_path == "INPUT" ? input : c.stdout_path;
+    options.append_stdout = c.append;
+    const RunResult run = run_program(exe, argv, options);
+    EXPECT_EQ(c.stdout_path == "INPUT" ? read_file(input) : run.out, c.want_out);
     EXPECT_EQ(run.err, c.want_err);
     EXPECT_EQ(run.status, c.want_status);
   }

@@ -102,6 +102,7 @@ inline int wait_program(pid_t pid, struct rusage* usage = nullptr) {
 
 struct RunOptions {
   std::string stdout_path;        // empty: captured into RunResult::out
+  bool append_stdout = false;     // open stdout_path as `>>` does, not `>`
   std::string cwd;                // empty: here
   std::vector<std::string> env;   // "NAME=value", added to the environment
   bool close_stdout = false;      // start with standard output closed
@@ -118,7 +119,10 @@ inline RunResult run_program(const std::string& exe, const std::vector<std::stri
   const std::string err_path = dir.file("err");
   const int out = options.close_stdout
                       ? -1
-                      : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                      : ::open(out_path.c_str(),
+                               O_WRONLY | O_CREAT | O_CLOEXEC |
+                                   (options.append_stdout ? O_APPEND : O_TRUNC),
+                               0600);
   const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ChildSetup setup;
   setup.stdout_fd = out;
