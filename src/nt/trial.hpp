@@ -3,8 +3,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
 
 #include "level.hpp"
 #include "nt/montgomery.hpp"
@@ -49,20 +54,36 @@ inline constexpr std::size_t trial_early = 8;
 inline constexpr std::size_t trial_count = count_odd_primes_below(trial_bound);
 inline constexpr std::size_t small_count = count_odd_primes_below(small_bound);
 
+// Values below small_bound^2 fit in 32 bits, where the same test takes
+// 32-bit inverses: twice the lanes per vector, and a native vector
+// multiply on AVX2 (vpmulld; 64-bit lanes have one only with AVX-512).
+// They are tested a chunk of primes at a time, stopping at the first hit
+// or once the primes pass sqrt(n), since most have a small factor or are
+// far below 2^22. The table is padded to whole chunks with entries that
+// never divide (inverse 1, limit 0).
+inline constexpr std::size_t small_chunk = 16;
+inline constexpr std::size_t small_padded =
+    (small_count - trial_early + small_chunk - 1) / small_chunk * small_chunk + trial_early;
+
 struct TrialTable {
   std::array<u64, small_count> inverse{};
   std::array<u64, small_count> limit{};
-  std::array<std::uint32_t, small_count> prime{};
+  std::array<std::uint32_t, small_padded> prime{};
+  std::array<std::uint32_t, small_padded> inverse32{};
+  std::array<std::uint32_t, small_padded> limit32{};
 };
 
 constexpr TrialTable make_trial_table() {
   TrialTable table;
+  table.inverse32.fill(1);
   std::size_t i = 0;
   for (std::uint32_t p = 3; p < small_bound; p += 2) {
     if (!is_odd_prime(p)) continue;
     table.inverse[i] = inverse_mod_2_64(p);
     table.limit[i] = ~u64{0} / p;
     table.prime[i] = p;
+    table.inverse32[i] = static_cast<std::uint32_t>(table.inverse[i]);
+    table.limit32[i] = ~std::uint32_t{0} / p;
     ++i;
   }
   return table;
@@ -85,21 +106,57 @@ constexpr u64 first_divisor(u64 n, std::size_t end) {
     if (divides(i, n)) return trial_table.prime[i];
 }
 
+// Bit j set when table entry start + j divides n, for a chunk of entries.
+inline unsigned chunk_hits(std::uint32_t n, std::size_t start) {
+  const auto& t = trial_table;
+#ifdef __AVX2__
+  // Unsigned x <= limit as max(x, limit) == limit: AVX2 compares signed.
+  const __m256i nv = _mm256_set1_epi32(static_cast<int>(n));
+  unsigned hits = 0;
+  for (std::size_t j = 0; j < small_chunk; j += 8) {
+    const __m256i inverse =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.inverse32[start + j]));
+    const __m256i limit =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.limit32[start + j]));
+    const __m256i x = _mm256_mullo_epi32(nv, inverse);
+    const __m256i hit = _mm256_cmpeq_epi32(_mm256_max_epu32(x, limit), limit);
+    hits |= static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hit))) << j;
+  }
+  return hits;
+#else
+  unsigned hits = 0;
+  for (std::size_t j = 0; j < small_chunk; ++j)
+    hits |= (n * t.inverse32[start + j] <= t.limit32[start + j] ? 1u : 0u) << j;
+  return hits;
+#endif
+}
+
+// For odd n < small_bound^2 with no factor among the first trial_early
+// primes: its least prime factor (n itself for a prime).
+inline u64 least_factor_small(std::uint32_t n) {
+  const auto& t = trial_table;
+  for (std::size_t start = trial_early; start < small_padded; start += small_chunk) {
+    const unsigned hits = chunk_hits(n, start);
+    if (hits != 0) return t.prime[start + static_cast<std::size_t>(std::countr_zero(hits))];
+    // No factor up to the chunk's last prime p: with p^2 >= n, n is prime
+    // (a padded last chunk only comes after the largest prime, whose square
+    // exceeds every n here).
+    const u64 last = t.prime[start + small_chunk - 1];
+    if (last * last >= n) return n;
+  }
+  return n;
+}
+
 }  // namespace detail
 
 // For odd n > 1: the least prime factor of n if it is below trial_bound, or
 // n itself if n is a prime below trial_bound^2; otherwise 0. Values below
 // small_bound^2 always get their least prime factor.
-constexpr std::uint64_t trial_divide(std::uint64_t n) {
+inline std::uint64_t trial_divide(std::uint64_t n) {
   for (std::size_t i = 0; i < detail::trial_early; ++i)
     if (detail::divides(i, n)) return detail::trial_table.prime[i];
-  if (n < u64{small_bound} * small_bound) {
-    // A prime factor p above sqrt(n) leaves a smaller one in n / p, and a
-    // prime n below small_bound divides itself: the first hit is the
-    // least prime factor either way.
-    const u64 p = detail::first_divisor(n, detail::small_count);
-    return p != 0 ? p : n;
-  }
+  if (n < u64{small_bound} * small_bound)
+    return detail::least_factor_small(static_cast<std::uint32_t>(n));
   return detail::first_divisor(n, detail::trial_count);
 }
 
