@@ -19,7 +19,10 @@ FACTORS_LEVEL_BEGIN
 
 class LineReader {
  public:
-  static constexpr std::size_t block_size = std::size_t{1} << 18;
+  // Small enough that the kernel's copy and the parser's pass over it stay
+  // in the L2 cache: 64 KiB reads took a fifth less time than 256 KiB ones
+  // on even values, where reading is most of the work.
+  static constexpr std::size_t block_size = std::size_t{1} << 16;
 
   enum class Status {
     more,   // a block was read; call again

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hard_numbers.hpp"
+#include "line_reader.hpp"
 #include "run_program.hpp"
 
 namespace factors::testing {
@@ -135,12 +136,13 @@ TEST_F(Arrival, EachResultShowsBeforeTheNextLineIsSent) {
 // blocks and then pauses: every result must show during the pause, although
 // each read filled a whole block and gave no sign of a pause.
 TEST_F(Arrival, ResultsShowWhenTheInputPausesAfterWholeBlocks) {
-  const std::size_t block = std::size_t{1} << 18;
+  const std::size_t block = LineReader::block_size;
   std::string one_block;
   while (one_block.size() + 11 < block) one_block += "1000000007\n";
   one_block += std::string(block - one_block.size() - 3, '0') + "99\n";
   ASSERT_EQ(one_block.size(), block);
-  for (const int blocks : {1, 2}) {
+  // Four blocks are the 262,144 bytes of the first report of this fault.
+  for (const int blocks : {1, 2, 4}) {
     std::string input;
     for (int i = 0; i < blocks; ++i) input += one_block;
     const std::string want = output_for(exe, input);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "line_reader.hpp"
 #include "run_program.hpp"
 
 namespace factors::testing {
@@ -24,8 +25,7 @@ namespace {
 
 const std::string exe = FACTORS_EXE;
 
-// Enough lines for several input blocks (2^18 bytes each) and several
-// output blocks, so failures can strike at and between block boundaries.
+// Enough lines for several input blocks and several output blocks, so failures can strike at and between block boundaries.
 std::string many_lines() {
   std::string text;
   std::uint64_t x = 88172645463325252u;
@@ -76,8 +76,8 @@ TEST(Fault, ReadFailureWritesTheResultsOfCompleteLinesFirst) {
       {"at once", 0},
       {"inside the first line", 5},
       {"inside a later line", 4000},
-      {"after exactly one block", std::size_t{1} << 18},
-      {"inside a line of the second block", 300001},
+      {"after exactly one block", LineReader::block_size},
+      {"inside a line of the second block", LineReader::block_size + 34567},
   };
   TempDir dir;
   const std::string input = many_lines();
@@ -142,7 +142,7 @@ TEST(Fault, WriteFailureStopsAtOnce) {
 // which waits in the buffer until the read after it fails.
 TEST(Fault, FailedFlushAfterAFailedReadReportsTheWrite) {
   TempDir dir;
-  const std::size_t block = std::size_t{1} << 18;
+  const std::size_t block = LineReader::block_size;
   std::string input = "6\n";
   while (input.size() < block) input += "1\n";  // 1 writes nothing
   write_file(dir.file("input"), input + "15\n");
@@ -181,7 +181,7 @@ TEST(Fault, TerminalSeesResultsWhileTheInputStalls) {
   // Opened for reading too, so that opening it does not wait for the
   // program, which may be blocked writing to the terminal by then.
   const int gate_writer = ::open(gate.c_str(), O_RDWR | O_CLOEXEC);
-  const std::size_t first_block = std::size_t{1} << 18;
+  const std::size_t first_block = LineReader::block_size;
   const std::string want_early =
       output_for(exe, input.substr(0, input.rfind('\n', first_block - 1) + 1));
 
