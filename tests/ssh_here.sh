@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Stands in for ssh in the tests of the README's recipe for several hosts
+# (GNU parallel's --ssh or $PARALLEL_SSH): runs the remote command on this
+# machine, as `ssh [options] host [--] command...` would run it on the host,
+# with the data on standard input and output, and appends the host's name
+# to the file $SSH_HERE_LOG.
+set -euo pipefail
+while [ $# -gt 0 ]; do
+  case $1 in
+    -[bcDEeFIiJLlmOopQRSWw]) shift 2 ;;  # ssh's options that take a value
+    -*) shift ;;
+    *) break ;;
+  esac
+done
+host=$1
+shift
+if [ "${1-}" = -- ]; then shift; fi
+echo "$host" >> "$SSH_HERE_LOG"
+# ssh joins the words of the command with blanks and hands the line to the
+# remote login shell.
+exec sh -c "$*"
