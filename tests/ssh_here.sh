@@ -16,6 +16,9 @@ host=$1
 shift
 if [ "${1-}" = -- ]; then shift; fi
 echo "$host" >> "$SSH_HERE_LOG"
-# ssh joins the words of the command with blanks and hands the line to the
-# remote login shell.
-exec sh -c "$*"
+# sshd sets SHELL to the user's login shell, joins the words of the command
+# with blanks and hands the line to that shell; parallel's remote side
+# runs the job with $SHELL.
+SHELL=$(getent passwd "$(id -u)" | cut -d: -f7)
+export SHELL=${SHELL:-/bin/sh}
+exec "$SHELL" -c "$*"
