@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
-# The README's GNU parallel recipes, run as written there. Mode local: the
-# recipe for all cores on files cut at awkward places, with several job
-# counts. Mode hosts: the recipe for several hosts, the data going through
-# parallel's ssh transport with ssh_here.sh standing in for ssh. Mode
-# failure: one part fails to read, and both recipes must fail and leave no
-# output file. Each successful run must write what one factors run writes.
-# Exit 77 (skipped) without parallel.
+# The README's GNU parallel recipes, run as written: for all cores on files
+# cut at awkward places (mode local), for several hosts through ssh_here.sh
+# (hosts), with one part failing to read (failure). Exit 77 without parallel.
 # Arguments: mode, the program, README.md, the dynamically linked program
 # and the fault shim (tests/fault_shim.c).
 set -euo pipefail

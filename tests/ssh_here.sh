@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Stands in for ssh in the tests of the README's recipe for several hosts
-# (GNU parallel's --ssh or $PARALLEL_SSH): runs the remote command on this
-# machine, as `ssh [options] host [--] command...` would run it on the host,
-# with the data on standard input and output, and appends the host's name
-# to the file $SSH_HERE_LOG.
+# Stands in for ssh (parallel's --ssh, $PARALLEL_SSH) in the recipe tests:
+# runs `ssh [options] host [--] command...` on this machine as the host
+# would, data on standard input and output, and logs the host to $SSH_HERE_LOG.
 set -euo pipefail
 while [ $# -gt 0 ]; do
   case $1 in
