@@ -45,7 +45,13 @@ Features detect() {
   const Registers leaf7 = cpuid(7);
   const Registers ext1 = cpuid(0x80000001);
   Features f;
-  f.v3 = ymm_state && has(leaf1.ecx, 12) /* FMA */ && has(leaf1.ecx, 22) /* MOVBE */ &&
+  // x86-64-v2 (which v3 includes): SSE3, SSSE3, CX16, SSE4.1, SSE4.2,
+  // POPCNT, LAHF; real processors with AVX2 have them all, but a virtual
+  // machine may hide any bit.
+  const bool v2 = has(leaf1.ecx, 0) && has(leaf1.ecx, 9) && has(leaf1.ecx, 13) &&
+                  has(leaf1.ecx, 19) && has(leaf1.ecx, 20) && has(leaf1.ecx, 23) &&
+                  has(ext1.ecx, 0);
+  f.v3 = v2 && ymm_state && has(leaf1.ecx, 12) /* FMA */ && has(leaf1.ecx, 22) /* MOVBE */ &&
          has(leaf1.ecx, 28) /* AVX */ && has(leaf1.ecx, 29) /* F16C */ &&
          has(leaf7.ebx, 3) /* BMI1 */ && has(leaf7.ebx, 5) /* AVX2 */ &&
          has(leaf7.ebx, 8) /* BMI2 */ && has(ext1.ecx, 5) /* LZCNT */;

@@ -39,16 +39,13 @@ StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
     if (reader.may_wait() && !out.flush()) return write_failed();
     const LineReader::Status status = reader.read_block(emit);
     if (!written) return write_failed();
-    switch (status) {
-      case LineReader::Status::more:
-        break;
-      case LineReader::Status::end:
-        if (!out.flush()) return write_failed();
-        return {StreamResult::Status::done, 0};
-      case LineReader::Status::error:
-        if (!out.flush()) return write_failed();
-        return {StreamResult::Status::read_failed, reader.error()};
-    }
+    if (status == LineReader::Status::more) continue;
+    // At the end, and before a read failure is reported, the results of
+    // the lines read go out; a write that fails then is what is reported.
+    if (!out.flush()) return write_failed();
+    if (status == LineReader::Status::error)
+      return {StreamResult::Status::read_failed, reader.error()};
+    return {StreamResult::Status::done, 0};
   }
 }
 
