@@ -80,20 +80,28 @@ struct Start {
   u64 x0 = 0;
 };
 
-// k * (x0 : 1). The ladder keeps (j P, (j+1) P), whose difference is always
-// P; the swaps are branch-free because the bits of k follow no pattern the
-// predictor could learn within one curve.
-template <class M>
-Point multiply(const Start<M>& start, u64 one, const EcmPlan& plan) {
-  Point r0{start.x0, one};
-  Point r1 = start.curve.dbl(r0);
+// k * (x0 : 1) on each of several curves at once. The ladder keeps
+// (j P, (j+1) P), whose difference is always P; the swaps are branch-free
+// because the bits of k follow no pattern the predictor could learn within
+// one curve. A single curve's ladder waits on the latency of each
+// multiplication; the steps of independent curves fill those waits.
+template <class M, std::size_t L>
+std::array<Point, L> multiply(const std::array<Start<M>, L>& starts, u64 one,
+                              const EcmPlan& plan) {
+  std::array<Point, L> r0, r1;
+  for (std::size_t l = 0; l < L; ++l) {
+    r0[l] = {starts[l].x0, one};
+    r1[l] = starts[l].curve.dbl(r0[l]);
+  }
   for (int i = plan.k_bits - 2; i >= 0; --i) {
     const u64 bit = (plan.k[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1;
     const u64 mask = 0 - bit;
-    conditional_swap(r0, r1, mask);
-    r1 = start.curve.add_affine(r0, r1, start.x0);
-    r0 = start.curve.dbl(r0);
-    conditional_swap(r0, r1, mask);
+    for (std::size_t l = 0; l < L; ++l) {
+      conditional_swap(r0[l], r1[l], mask);
+      r1[l] = starts[l].curve.add_affine(r0[l], r1[l], starts[l].x0);
+      r0[l] = starts[l].curve.dbl(r0[l]);
+      conditional_swap(r0[l], r1[l], mask);
+    }
   }
   return r0;
 }
@@ -256,20 +264,25 @@ constexpr u64 last_sigma = 400;
 
 // A factor of n, or 0 when every curve (sigma from 6 below sigma_end)
 // failed.
-template <class M>
-u64 ecm_with(const M& m, const EcmPlan& plan, u64 sigma_end = last_sigma) {
+template <std::size_t L, class M>
+u64 ecm_with(const M& m, const EcmPlan& plan, u64 sigma_begin = 6,
+             u64 sigma_end = last_sigma) {
   const u64 n = m.modulus();
-  for (u64 sigma = 6; sigma < sigma_end;) {
-    Start<M> start;
-    // A denominator sharing all of n's primes only skips that sigma.
-    u64 g;
-    while ((g = suyama_curve(m, sigma++, start)) == n) {
+  for (u64 sigma = sigma_begin; sigma < sigma_end;) {
+    std::array<Start<M>, L> starts;
+    for (auto& start : starts) {
+      // A denominator sharing all of n's primes only skips that sigma.
+      u64 g;
+      while ((g = suyama_curve(m, sigma++, start)) == n) {
+      }
+      if (g != 1) return g;
     }
-    if (g != 1) return g;
-    const Point q = multiply(start, m.one(), plan);
-    g = gcd(q.z, n);
-    if (g == 1) g = stage2(m, start.curve, q, plan);
-    if (g != 1 && g != n) return g;
+    const std::array<Point, L> q = multiply(starts, m.one(), plan);
+    for (std::size_t l = 0; l < L; ++l) {
+      u64 g = gcd(q[l].z, n);
+      if (g == 1) g = stage2(m, starts[l].curve, q[l], plan);
+      if (g != 1 && g != n) return g;
+    }
   }
   return 0;
 }
@@ -294,7 +307,7 @@ u64 ecm_x8_with(const M& m, const EcmPlan& plan) {
       running = m.mul(running, curves[i].denominator());
     }
     const InverseResult inv = inverse_mod(m.from(running), n);
-    if (inv.gcd != 1) return ecm_with(m, plan);
+    if (inv.gcd != 1) return ecm_with<1>(m, plan);
     std::array<Start<M>, lanes> starts;
     u64 inverse = m.to(inv.inverse);
     Lanes a24{}, x0{};
@@ -340,10 +353,22 @@ std::uint64_t ecm_factor(std::uint64_t n) {
                   (n < (u64{1} << 50) || n >= (u64{1} << 61));
   // Eight big curves are wasted on a factor that one small curve finds:
   // near the top, where they cost the most, one goes first.
+  // From 2^52 on, after a first curve alone (which settles most values
+  // with an unbalanced factor), the scalar ladder runs curves in pairs: a
+  // second curve's steps fill the waits of the first one's, which costs
+  // less than the pair wastes when one curve would have done. Measured on
+  // Zen 3: balanced semiprimes 5 to 9% faster at 56 to 63 bits; below
+  // 2^52 pairs lost (4% at 48 bits, 18% at 32).
+  const bool pairs = n >= (u64{1} << 52);
+  const auto scalar = [&](const auto& m) {
+    if (!pairs) return ecm_with<1>(m, plan);
+    const u64 first = ecm_with<1>(m, plan, 6, 7);
+    return first != 0 ? first : ecm_with<2>(m, plan, 7);
+  };
   const auto run = [&](const auto& m) {
-    if (!x8) return ecm_with(m, plan);
+    if (!x8) return scalar(m);
     if (n >= (u64{1} << 61)) {
-      const u64 small = ecm_with(m, detail::plan_42, 7);
+      const u64 small = ecm_with<1>(m, detail::plan_42, 6, 7);
       if (small != 0) return small;
     }
     return ecm_x8_with(m, plan);
@@ -353,7 +378,7 @@ std::uint64_t ecm_factor(std::uint64_t n) {
   else if (n < (u64{1} << 63))
     f = run(Montgomery63(n));
   else
-    f = ecm_with(Montgomery64(n), plan);
+    f = scalar(Montgomery64(n));
   return f != 0 ? f : pollard_brent(Montgomery64(n));
 }
 
