@@ -17,17 +17,28 @@ namespace {
 
 StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
   LineReader reader(in_fd);
-  OutputBuffer out(out_fd, line_buffered);
+  OutputBuffer out(out_fd);
   bool written = true;
+  // Where the next line goes; out learns of the lines at every flush.
+  char* at = out.next();
+  const char* const limit = out.line_limit();
+  const auto flush = [&] {
+    out.commit(at);
+    written = written && out.flush();
+    at = out.next();
+    return written;
+  };
   auto emit = [&](std::int64_t value, std::string_view text) {
-    if (!written) return;
+    if (!written || (at > limit && !flush())) return;
     // Half of all values are even: their quotient comes from the text.
-    if (!text.empty() && (text.back() & 1) == 0) {
-      written = out.put_even(text);
+    if (!text.empty() && (text.back() & 1) == 0)
+      at = format_even_result(at, text);
+    else if (const auto s = split(value))
+      at = format_result(at, value, s->quotient, s->divisor, text);
+    else
       return;
-    }
-    if (const auto s = split(value))
-      written = out.put(value, s->quotient, s->divisor, text);
+    // On a terminal each result shows as soon as it is known.
+    if (line_buffered) flush();
   };
   const auto write_failed = [&] {
     return StreamResult{StreamResult::Status::write_failed, out.error()};
@@ -36,13 +47,13 @@ StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
     // Before a read that may wait, the results so far go out: whoever
     // feeds a pipe and pauses sees the answers to what it has sent, even
     // when the last read filled a whole block.
-    if (reader.may_wait() && !out.flush()) return write_failed();
+    if (reader.may_wait() && !flush()) return write_failed();
     const LineReader::Status status = reader.read_block(emit);
     if (!written) return write_failed();
     if (status == LineReader::Status::more) continue;
     // At the end, and before a read failure is reported, the results of
     // the lines read go out; a write that fails then is what is reported.
-    if (!out.flush()) return write_failed();
+    if (!flush()) return write_failed();
     if (status == LineReader::Status::error)
       return {StreamResult::Status::read_failed, reader.error()};
     return {StreamResult::Status::done, 0};

@@ -207,50 +207,32 @@ inline char* format_even_result(char* out, std::string_view value_text) {
   return out + 3;
 }
 
-// Collects result lines and writes them to a file descriptor in large
-// blocks, or after every line when line_buffered (for a terminal). After a
-// failed write nothing more is written.
+// A block of result lines for a file descriptor. The caller formats the
+// lines straight into it, keeping its place in a register rather than in
+// this object (stores through char* would make the compiler reload a
+// member after every line): next() is where the next line goes, a line may
+// start up to line_limit() (format_room before the end), and commit(end)
+// takes in what was written. flush() writes out what was committed; after
+// a failed write nothing more is written.
 class OutputBuffer {
  public:
   static constexpr std::size_t capacity = std::size_t{1} << 18;
 
-  OutputBuffer(int fd, bool line_buffered)
-      : fd_(fd), line_buffered_(line_buffered), buffer_(new char[capacity]) {}
+  explicit OutputBuffer(int fd) : fd_(fd), buffer_(new char[capacity]) {}
 
-  // Appends one result line (value_text as for format_result). False when
-  // a write failed (now or before).
-  bool put(std::int64_t value, std::int64_t quotient, std::uint64_t divisor,
-           std::string_view value_text = {}) {
-    return append([&](char* out) {
-      return format_result(out, value, quotient, divisor, value_text);
-    });
-  }
+  char* next() const { return buffer_.get() + size_; }
+  const char* line_limit() const { return buffer_.get() + capacity - format_room; }
+  void commit(const char* end) { size_ = static_cast<std::size_t>(end - buffer_.get()); }
 
-  // Appends the result line of an even value written as value_text (as for
-  // format_even_result). False when a write failed (now or before).
-  bool put_even(std::string_view value_text) {
-    return append([&](char* out) { return format_even_result(out, value_text); });
-  }
-
-  // Writes out everything buffered. False when a write failed.
+  // Writes out everything committed. False when a write failed (now or
+  // before).
   bool flush();
 
   // The errno of the failed write, or 0.
   int error() const { return error_; }
 
  private:
-  // Makes room for one line, lets format write it at the end of the buffer
-  // (format(char*) returns the line's end), and writes out the line at
-  // once when line buffered.
-  template <class Format>
-  bool append(Format&& format) {
-    if (capacity - size_ < format_room && !flush()) return false;
-    size_ = static_cast<std::size_t>(format(buffer_.get() + size_) - buffer_.get());
-    return line_buffered_ ? flush() : error_ == 0;
-  }
-
   int fd_;
-  bool line_buffered_;
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   int error_ = 0;
