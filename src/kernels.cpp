@@ -18,18 +18,19 @@ namespace {
 StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
   LineReader reader(in_fd);
   OutputBuffer out(out_fd);
-  bool written = true;
   // Where the next line goes; out learns of the lines at every flush.
+  // After a failed write, flush() keeps failing without writing, so lines
+  // formatted meanwhile never go out.
   char* at = out.next();
   const char* const limit = out.line_limit();
   const auto flush = [&] {
     out.commit(at);
-    written = written && out.flush();
+    const bool ok = out.flush();
     at = out.next();
-    return written;
+    return ok;
   };
   auto emit = [&](std::int64_t value, std::string_view text) {
-    if (!written || (at > limit && !flush())) return;
+    if (at > limit && !flush()) return;
     // Half of all values are even: their quotient comes from the text.
     if (!text.empty() && (text.back() & 1) == 0)
       at = format_even_result(at, text);
@@ -49,7 +50,7 @@ StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
     // when the last read filled a whole block.
     if (reader.may_wait() && !flush()) return write_failed();
     const LineReader::Status status = reader.read_block(emit);
-    if (!written) return write_failed();
+    if (out.error() != 0) return write_failed();
     if (status == LineReader::Status::more) continue;
     // At the end, and before a read failure is reported, the results of
     // the lines read go out; a write that fails then is what is reported.
