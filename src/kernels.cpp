@@ -15,6 +15,8 @@ namespace factors {
 FACTORS_LEVEL_BEGIN
 namespace {
 
+static_assert(LineParser::text_readable >= even_text_readable);
+
 StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
   LineReader reader(in_fd);
   OutputBuffer out(out_fd);
@@ -29,15 +31,19 @@ StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
     at = out.next();
     return ok;
   };
-  auto emit = [&](std::int64_t value, std::string_view text) {
+  auto emit = [&](const LineParser::Line& line) __attribute__((always_inline)) {
     if (at > limit && !flush()) return;
-    // Half of all values are even: their quotient comes from the text.
-    if (!text.empty() && (text.back() & 1) == 0)
+    // Half of all values are even: their quotient comes from the text, and
+    // their value is never converted.
+    const std::string_view text = line.text();
+    if (!text.empty() && (text.back() & 1) == 0) {
       at = format_even_result(at, text);
-    else if (const auto s = split(value))
+    } else {
+      const std::int64_t value = line.value();
+      const auto s = split(value);
+      if (!s) return;
       at = format_result(at, value, s->quotient, s->divisor, text);
-    else
-      return;
+    }
     // On a terminal each result shows as soon as it is known.
     if (line_buffered) flush();
   };

@@ -9,6 +9,10 @@
 #include <memory>
 #include <string_view>
 
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
 #include "level.hpp"
 
 namespace factors {
@@ -174,8 +178,46 @@ inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
 // For an even value written as value_text (plain decimal, see
 // format_result): writes "value=value/2*2\n", halving the text digit by
 // digit instead of converting and formatting. Room as for format_result.
-// Not for text longer than 20 bytes.
+// Not for text longer than 20 bytes. The even_text_readable bytes from
+// value_text.data() must be readable, whatever the text's length.
+inline constexpr std::size_t even_text_readable = 33;
+
 inline char* format_even_result(char* out, std::string_view value_text) {
+#ifdef __AVX2__
+  // Every digit at once: digit i of the half is d_i / 2, plus 5 when d_(i-1)
+  // is odd, both looked up by the digits' low nibbles. The text and the half
+  // go out as whole 32-byte stores; later stores cover what lies past them.
+  const char* const t = value_text.data();
+  const std::size_t n = value_text.size();
+  const bool negative = t[0] == '-';
+  const char* const digits = t + (negative ? 1 : 0);
+  const std::size_t k = n - (negative ? 1 : 0);
+  const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits));
+  // Each byte's predecessor: x moved up one byte across the halves, with a
+  // zero (an even digit) before the first.
+  const __m256i before = _mm256_alignr_epi8(x, _mm256_permute2x128_si256(x, x, 0x08), 15);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i halves = _mm256_setr_epi8(
+      '0', '0', '1', '1', '2', '2', '3', '3', '4', '4', '5', '5', '6', '6', '7', '7',
+      '0', '0', '1', '1', '2', '2', '3', '3', '4', '4', '5', '5', '6', '6', '7', '7');
+  const __m256i fives = _mm256_setr_epi8(0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5,
+                                         0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5);
+  const __m256i half =
+      _mm256_add_epi8(_mm256_shuffle_epi8(halves, _mm256_and_si256(x, nibble)),
+                      _mm256_shuffle_epi8(fives, _mm256_and_si256(before, nibble)));
+  // A leading 1 halves to 0, which plain decimal leaves out (but "0" stays):
+  // the half is stored one byte early, and the byte before it rewritten.
+  const std::size_t drop = k > 1 && digits[0] == '1' ? 1 : 0;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), text);
+  out[n] = '=';
+  char* const h = out + n + 1 + (negative ? 1 : 0);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(h - drop), half);
+  h[-1] = negative ? '-' : '=';
+  out = h + k - drop;
+  std::memcpy(out, "*2\n", 4);
+  return out + 3;
+#else
   out = detail::copy_number(out, value_text);
   *out++ = '=';
   std::string_view digits = value_text;
@@ -205,6 +247,7 @@ inline char* format_even_result(char* out, std::string_view value_text) {
   out += length;
   std::memcpy(out, "*2\n", 3);
   return out + 3;
+#endif
 }
 
 // A block of result lines for a file descriptor. The caller formats the

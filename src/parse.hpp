@@ -12,6 +12,9 @@
 #include <type_traits>
 
 #include <emmintrin.h>
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
 
 #include "level.hpp"
 
@@ -32,6 +35,13 @@ inline std::uint64_t load8(const char* p) {
 // b is a digit when b - '0' < 10, done as a signed comparison after
 // offsetting by 128.
 inline int count_digits(const char* p) {
+#ifdef __AVX2__
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i digit = _mm256_cmpgt_epi8(
+      _mm256_set1_epi8(static_cast<char>(10 - 128)),
+      _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>('0' + 128))));
+  return std::countr_one(static_cast<unsigned>(_mm256_movemask_epi8(digit)));
+#else
   const __m128i offset = _mm_set1_epi8(static_cast<char>('0' + 128));
   const __m128i limit = _mm_set1_epi8(static_cast<char>(10 - 128));
   auto digit_mask = [&](const char* q) {
@@ -45,6 +55,7 @@ inline int count_digits(const char* p) {
   // there are fewer than 20.
   const unsigned high = digit_mask(p + 16) | 0x10u;
   return 16 + std::countr_one(high);
+#endif
 }
 
 // The value of the first n (1 to 8) digits of x. Shifting out the bytes
@@ -57,6 +68,53 @@ inline std::uint64_t digits_value(std::uint64_t x, int n) {
   v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
   return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
 }
+
+// Whether the 19 digits at p are more than 9223372036854775807, the
+// largest int64: compared as big-endian words, bytes 0-7, 8-15 and 11-18.
+inline bool exceeds_int64_max(const char* p) {
+  constexpr auto word_of = [](const char* q) {
+    std::uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w = w << 8 | static_cast<unsigned char>(q[i]);
+    return w;
+  };
+  constexpr const char* max = "9223372036854775807";
+  constexpr std::uint64_t a = word_of(max), b = word_of(max + 8), c = word_of(max + 11);
+  const std::uint64_t x = __builtin_bswap64(load8(p));
+  const std::uint64_t y = __builtin_bswap64(load8(p + 8));
+  const std::uint64_t z = __builtin_bswap64(load8(p + 11));
+  return (x > a) | ((x == a) & ((y > b) | ((y == b) & (z > c))));
+}
+
+#ifdef __AVX2__
+// The value of the n (1 to 19) digits that end at end, from one 32-byte
+// load of the bytes before end: the digits come right-aligned, and a mask
+// clears the bytes before them. Pairs, quads and octets of digits are then
+// combined by multiply-adds across all lanes at once.
+inline std::uint64_t digits_value_avx2(const char* end, int n) {
+  // 32 zero bytes, then 32 of 0xFF: from offset n, a mask of the last n bytes.
+  alignas(64) static constexpr unsigned char tail_mask[64] = {
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0,    0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+  const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail_mask + n));
+  const __m256i d = _mm256_and_si256(_mm256_sub_epi8(text, _mm256_set1_epi8('0')), mask);
+  // Bytes (10, 1): pairs; words (100, 1): quads; then (10000, 1): octets.
+  const __m256i pairs = _mm256_maddubs_epi16(d, _mm256_set1_epi16(0x010A));
+  const __m256i quads = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
+  const __m256i packed = _mm256_packus_epi32(quads, quads);
+  const __m256i octets = _mm256_madd_epi16(packed, _mm256_set1_epi32(0x00012710));
+  // Octet k of the 32 bytes is in 32-bit lane k % 2 of 128-bit half k / 2;
+  // with at most 19 digits, octet 0 is zero.
+  const __m128i high = _mm256_extracti128_si256(octets, 1);
+  const auto o1 = static_cast<std::uint32_t>(_mm256_extract_epi32(octets, 1));
+  const auto o2 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(high));
+  const auto o3 = static_cast<std::uint32_t>(_mm_extract_epi32(high, 1));
+  return (std::uint64_t{o1} * 100000000u + o2) * 100000000u + o3;
+}
+#endif
 
 }  // namespace detail
 
@@ -71,11 +129,44 @@ inline std::uint64_t digits_value(std::uint64_t x, int n) {
 // No digits gives 0. Values beyond the int64 range saturate to its limits.
 class LineParser {
  public:
+  // One line as emit may take it. Its value is converted when asked for:
+  // for some results the text is enough.
+  class Line {
+   public:
+    Line() = default;
+    explicit Line(std::int64_t value) : value_(value) {}
+
+    std::int64_t value() const {
+      return digits_ == nullptr ? value_
+                                : to_int64(negative_, magnitude(first_, digits_, end_));
+    }
+
+    // The number text when it is exactly how the value is written in plain
+    // decimal ("-12" but not "+12", "012" or "-0"); empty otherwise.
+    std::string_view text() const { return text_; }
+
+   private:
+    friend class LineParser;
+    Line(const char* first, const char* digits, const char* end, bool negative,
+         std::string_view text)
+        : first_(first), digits_(digits), end_(end), negative_(negative), text_(text) {}
+
+    // Set for a line read whole by fast_line(): its digits are [digits_,
+    // end_), and first_ is how far back a vector load may reach.
+    const char* first_ = nullptr;
+    const char* digits_ = nullptr;
+    const char* end_ = nullptr;
+    bool negative_ = false;
+    std::int64_t value_ = 0;
+    std::string_view text_;
+  };
+
   // Converts [first, last), calling emit for each line that a line feed in
-  // it completes, in order. emit takes the value, and may take as a second
-  // argument a std::string_view: then it also receives the line's number
-  // text when that is exactly how the value is written in plain decimal
-  // ("-12" but not "+12", "012" or "-0"), and an empty view otherwise.
+  // it completes, in order. emit takes a const Line&, or the value, or the
+  // value and Line::text(). The text_readable bytes from the start of a
+  // non-empty text lie in [first, last).
+  static constexpr std::size_t text_readable = 33;
+
   template <class Emit>
   void feed(const char* first, const char* last, Emit&& emit) {
     const char* p = first;
@@ -83,12 +174,11 @@ class LineParser {
       if (state_ == State::blank && !pending_) {
         // At a line start: plain lines are converted whole while a full
         // fast_line() window remains.
-        std::int64_t v;
-        std::size_t text_length;
+        Line line;
         while (last - p >= fast_window) {
-          const char* next = fast_line(p, v, text_length);
+          const char* next = fast_line(first, p, line);
           if (next == nullptr) break;
-          call(emit, v, std::string_view(p, text_length));
+          call(emit, line);
           p = next;
         }
         if (p == last) return;
@@ -99,7 +189,7 @@ class LineParser {
           while (p != last && is_blank(*p)) ++p;
           if (p == last) return;
           if (*p == '\n') {
-            call(emit, 0, {});
+            call(emit, Line(0));
             reset();
             ++p;
             continue;
@@ -133,7 +223,7 @@ class LineParser {
                          : static_cast<const char*>(std::memchr(
                                p, '\n', static_cast<std::size_t>(last - p)));
           if (nl == nullptr) return;
-          call(emit, value(), {});
+          call(emit, Line(value()));
           reset();
           p = nl + 1;
           break;
@@ -146,7 +236,7 @@ class LineParser {
   // line feed, if there is one.
   template <class Emit>
   void finish(Emit&& emit) {
-    if (pending_) call(emit, value(), {});
+    if (pending_) call(emit, Line(value()));
     reset();
   }
 
@@ -155,24 +245,28 @@ class LineParser {
 
   static constexpr std::uint64_t saturated = ~std::uint64_t{0};
 
-  // fast_line() reads at most this many bytes: the sign and the 32 bytes
-  // that count_digits() reads after it.
-  static constexpr std::ptrdiff_t fast_window = 33;
+  // fast_line() reads at most this many bytes from the line start: the
+  // sign and the 32 bytes that count_digits() reads after it. The number
+  // text it hands on starts there.
+  static constexpr std::ptrdiff_t fast_window = text_readable;
 
+  // Inlined, so that emit's own state (an output position, say) can stay in
+  // registers across the lines of the fast path.
   template <class Emit>
-  static void call(Emit& emit, std::int64_t v, std::string_view text) {
-    if constexpr (std::is_invocable_v<Emit&, std::int64_t, std::string_view>)
-      emit(v, text);
+  [[gnu::always_inline]] static void call(Emit& emit, const Line& line) {
+    if constexpr (std::is_invocable_v<Emit&, const Line&>)
+      emit(line);
+    else if constexpr (std::is_invocable_v<Emit&, std::int64_t, std::string_view>)
+      emit(line.value(), line.text());
     else
-      emit(v);
+      emit(line.value());
   }
 
   // The common line: an optional sign, 1 to 19 digits, then LF or CR LF.
-  // Sets v, and text_length to the length of the sign and digits when they
-  // are v's plain decimal form (else 0), and returns the start of the next
+  // Sets line (its text when plain) and returns the start of the next
   // line; returns nullptr for any other line (which the byte-wise path
-  // handles). Needs fast_window bytes at p.
-  static const char* fast_line(const char* p, std::int64_t& v, std::size_t& text_length) {
+  // handles). Needs fast_window bytes at p; may also read back to first.
+  static const char* fast_line(const char* first, const char* p, Line& line) {
     const char* const start = p;
     const bool negative = *p == '-';
     const bool plus = *p == '+';
@@ -180,28 +274,36 @@ class LineParser {
     const char* const digits = p;
     const int n = detail::count_digits(p);
     if (n == 0 || n > 19) return nullptr;
-    // Whole 8-digit groups are read backwards from the last digit, so only
-    // the leading group is partial. 19 digits stay below 10^19 < 2^64.
-    std::uint64_t m;
-    if (n <= 8) {
-      m = detail::digits_value(detail::load8(p), n);
-    } else if (n <= 16) {
-      m = detail::digits_value(detail::load8(p), n - 8) * 100000000u +
-          detail::digits_value(detail::load8(p + n - 8), 8);
-    } else {
-      m = (detail::digits_value(detail::load8(p), n - 16) * 100000000u +
-           detail::digits_value(detail::load8(p + n - 16), 8)) * 100000000u +
-          detail::digits_value(detail::load8(p + n - 8), 8);
-    }
     p += n;
     const char* const end = p;
     if (*p == '\r') ++p;
     if (*p != '\n') return nullptr;
-    v = to_int64(negative, m);
-    const bool plain = !plus && (*digits != '0' || (end - digits == 1 && !negative)) &&
-                       m <= std::uint64_t{std::numeric_limits<std::int64_t>::max()};
-    text_length = plain ? static_cast<std::size_t>(end - start) : 0;
+    // Below 19 digits the value is below 10^18 and in range.
+    const bool plain = !plus && (*digits != '0' || (n == 1 && !negative)) &&
+                       (n < 19 || !detail::exceeds_int64_max(digits));
+    line = Line(first, digits, end, negative,
+                std::string_view(start, plain ? static_cast<std::size_t>(end - start) : 0));
     return p + 1;
+  }
+
+  // The value of the 1 to 19 digits [digits, end); may read back to first.
+  static std::uint64_t magnitude([[maybe_unused]] const char* first, const char* digits,
+                                 const char* end) {
+    const auto n = static_cast<int>(end - digits);
+    const char* p = digits;
+    if (n <= 8) return detail::digits_value(detail::load8(p), n);
+#ifdef __AVX2__
+    // One vector pass beats two or three word-sized ones.
+    if (end - first >= 32) return detail::digits_value_avx2(end, n);
+#endif
+    // Whole 8-digit groups are read backwards from the last digit, so only
+    // the leading group is partial. 19 digits stay below 10^19 < 2^64.
+    if (n <= 16)
+      return detail::digits_value(detail::load8(p), n - 8) * 100000000u +
+             detail::digits_value(detail::load8(p + n - 8), 8);
+    return (detail::digits_value(detail::load8(p), n - 16) * 100000000u +
+            detail::digits_value(detail::load8(p + n - 16), 8)) * 100000000u +
+           detail::digits_value(detail::load8(p + n - 8), 8);
   }
 
   static std::int64_t to_int64(bool negative, std::uint64_t magnitude) {

@@ -67,8 +67,12 @@ TEST(FormatEvenResult, HalvesTheTextLikeDivision) {
   }
   for (const std::int64_t v : values) {
     char buffer[format_room + 1];
-    const std::string text = std::to_string(v);
-    ASSERT_EQ(std::string(buffer, format_even_result(buffer, text)), printf_reference(v, v / 2, 2));
+    // The text is read past its end: pad it as the parser's blocks are.
+    std::string text = std::to_string(v);
+    const std::size_t length = text.size();
+    text.resize(length + even_text_readable, '\n');
+    ASSERT_EQ(std::string(buffer, format_even_result(buffer, {text.data(), length})),
+              printf_reference(v, v / 2, 2));
   }
 }
 
