@@ -1,5 +1,6 @@
 // Fuzz target: LineParser over arbitrary bytes handed over in blocks cut at
-// fuzzer-chosen points, against strtoll applied to each line on its own.
+// fuzzer-chosen points, against strtoll applied to each line on its own;
+// a number text handed along must be the plain decimal form of its value.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -7,12 +8,36 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.hpp"
 #include "parse.hpp"
+#ifdef FACTORS_FUZZ_LEVEL
+#include "cpu.hpp"
+#endif
 
 namespace {
+
+#ifdef FACTORS_FUZZ_LEVEL
+// Built for one instruction-set level, which this processor may lack: then
+// nothing of the parser runs, and every input passes (a corpus replay
+// exits at once with 77, which ctest counts as skipped).
+const bool level_supported = [] {
+  const auto level = factors::Isa::FACTORS_FUZZ_LEVEL;
+  const bool supported = factors::cpu_supports(level);
+  if (!supported) {
+    std::fprintf(stderr, "this processor cannot run the %s code: nothing tested\n",
+                 factors::isa_name(level));
+#ifdef FACTORS_FUZZ_REPLAY
+    std::exit(77);
+#endif
+  }
+  return supported;
+}();
+#else
+constexpr bool level_supported = true;
+#endif
 
 // The C library's reading of text: the lines end at line feeds, a
 // nonempty tail is a last line, and each converts by strtoll from its start
@@ -33,10 +58,16 @@ std::vector<std::int64_t> strtoll_values(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!level_supported) return 0;
   FuzzedDataProvider provider(data, size);
   factors::LineParser parser;
   std::vector<std::int64_t> got;
-  auto emit = [&](std::int64_t v) { got.push_back(v); };
+  // A number text handed along must be the value's plain decimal form.
+  auto emit = [&](const factors::LineParser::Line& line) {
+    got.push_back(line.value());
+    const std::string_view text = line.text();
+    FACTORS_FUZZ_CHECK(text.empty() || text == std::to_string(got.back()));
+  };
   std::string text;
   while (provider.remaining_bytes() > 0) {
     // The block length comes from the end of the input, the block's bytes

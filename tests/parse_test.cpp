@@ -58,6 +58,12 @@ constexpr Case cases[] = {
     {"-9223372036854775808", int64_min},
     {"-9223372036854775807", int64_min + 1},
     {"-9223372036854775809", int64_min},
+    {"123456789", 123456789},
+    {"-4294967296", -4294967296},
+    {"100000000000", 100000000000},
+    {"9876543210123", 9876543210123},
+    {"-1000000000000001", -1000000000000001},
+    {"98765432109876543", 98765432109876543},
     {"999999999999999999", 999999999999999999},
     {"1000000000000000000", 1000000000000000000},
     {"9999999999999999999", int64_max},
@@ -75,10 +81,13 @@ TEST(LineParser, ConvertsLikeStrtoll) {
       if (c.line.empty() && *end == '\0') continue;  // no bytes: no line
       const std::string line = std::string(c.line) + end;
       EXPECT_EQ(parse_all(line), std::vector<std::int64_t>{c.want}) << "end " << end;
-      // Followed by more input, a line takes the whole-line fast path.
+      // Followed by more input, a line takes the whole-line fast path; after
+      // a long line, also conversions that read back into the bytes before.
       if (*end != '\0') {
-        EXPECT_EQ(parse_all(line + std::string(40, ' ')),
-                  (std::vector<std::int64_t>{c.want, 0}));
+        const std::string more(40, ' ');
+        EXPECT_EQ(parse_all(line + more), (std::vector<std::int64_t>{c.want, 0}));
+        EXPECT_EQ(parse_all(more + "\n" + line + more),
+                  (std::vector<std::int64_t>{0, c.want, 0}));
       }
       // Strtoll on the line itself must agree.
       EXPECT_EQ(std::strtoll(line.c_str(), nullptr, 10), c.want);
@@ -97,11 +106,18 @@ TEST(LineParser, NumberTextIsThePlainDecimalValue) {
       {"91", true},    {"-91", true},   {"0", true},    {"9223372036854775807", true},
       {"+91", false},  {"091", false},  {"-0", false},  {"00", false},
       {" 91", false},  {"9223372036854775808", false},  {"12345678901234567890", false},
+      // Out of range or not, decided at each of the 19 digits' places.
+      {"8999999999999999999", true},   {"9300000000000000000", false},
+      {"9223372036799999999", true},   {"9223372037000000000", false},
+      {"9223372036854775799", true},   {"9223372036854775900", false},
+      {"-9223372036854775807", true},  {"-9223372036854775808", false},
   };
-  for (const TextCase& c : text_cases) {
+  for (const TextCase& c : text_cases) for (const std::size_t before : {0u, 40u}) {
     SCOPED_TRACE(c.line);
-    // Enough bytes after the line for the whole-line path.
-    const std::string input = std::string(c.line) + "\n" + std::string(40, '\n');
+    // Enough bytes after the line for the whole-line path; with a line
+    // before, also conversions that read back.
+    const std::string input = std::string(before, ' ') + (before ? "\n" : "") +
+                              std::string(c.line) + "\n" + std::string(40, '\n');
     std::vector<std::string> texts;
     std::vector<std::int64_t> values;
     LineParser parser;
@@ -110,8 +126,9 @@ TEST(LineParser, NumberTextIsThePlainDecimalValue) {
                   values.push_back(v);
                   texts.emplace_back(text);
                 });
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0].empty(), !c.has_text);
+    const std::size_t at = before ? 1 : 0;
+    ASSERT_GT(texts.size(), at);
+    EXPECT_EQ(texts[at].empty(), !c.has_text) << "after " << before;
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (!texts[i].empty()) {
         EXPECT_EQ(texts[i], std::to_string(values[i]));
