@@ -69,6 +69,27 @@ inline std::uint64_t digits_value(std::uint64_t x, int n) {
   return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
 }
 
+#ifdef __AVX2__
+// Bit i set when byte i of the 32 at p is a decimal digit.
+inline unsigned digit_bits(const char* p) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i digit = _mm256_cmpgt_epi8(
+      _mm256_set1_epi8(static_cast<char>(10 - 128)),
+      _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>('0' + 128))));
+  return static_cast<unsigned>(_mm256_movemask_epi8(digit));
+}
+
+// Bit i set when byte i of the 64 at p is a line feed.
+inline std::uint64_t line_feeds(const char* p) {
+  const __m256i feed = _mm256_set1_epi8('\n');
+  const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), feed)));
+  const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), feed)));
+  return std::uint64_t{high} << 32 | low;
+}
+#endif
+
 // Whether the 19 digits at p are more than 9223372036854775807, the
 // largest int64: compared as big-endian words, bytes 0-7, 8-15 and 11-18.
 inline bool exceeds_int64_max(const char* p) {
@@ -174,6 +195,9 @@ class LineParser {
       if (state_ == State::blank && !pending_) {
         // At a line start: plain lines are converted whole while a full
         // fast_line() window remains.
+#ifdef __AVX2__
+        p = fast_lines(first, p, last, emit);
+#endif
         Line line;
         while (last - p >= fast_window) {
           const char* next = fast_line(first, p, line);
@@ -285,6 +309,58 @@ class LineParser {
                 std::string_view(start, plain ? static_cast<std::size_t>(end - start) : 0));
     return p + 1;
   }
+
+#ifdef __AVX2__
+  // fast_line() for the lines of [p, last) while they are common ones,
+  // with the line feeds of 64 bytes at a time found first, as bits: where a
+  // line starts then does not wait on the digits of the line before, and
+  // several lines are converted at once. Returns where it stopped: at an
+  // uncommon line, or where fewer than 64 bytes are left.
+  template <class Emit>
+  static const char* fast_lines(const char* first, const char* p, const char* last,
+                                Emit& emit) {
+    const char* base = p;
+    if (last - base < 64) return p;
+    std::uint64_t feeds = detail::line_feeds(base);
+    for (;;) {
+      while (feeds == 0) {
+        base += 64;
+        if (last - base < 64) return p;
+        feeds = detail::line_feeds(base);
+      }
+      const char* const nl = base + std::countr_zero(feeds);
+      if (last - p < fast_window) return p;
+      Line line;
+      if (!common_line(first, p, nl, line)) return p;
+      call(emit, line);
+      p = nl + 1;
+      feeds &= feeds - 1;
+    }
+  }
+
+  // Whether [p, nl), nl a line feed, is an optional sign, 1 to 19 digits
+  // and an optional CR; if so, sets line. Needs fast_window bytes at p.
+  static bool common_line(const char* first, const char* p, const char* nl, Line& line) {
+    const auto length = static_cast<int>(nl - p);
+    if (length > 21) return false;
+    const bool negative = *p == '-';
+    const bool plus = *p == '+';
+    const int s = negative || plus ? 1 : 0;
+    const int e = length - (length > 0 && nl[-1] == '\r' ? 1 : 0);
+    const int n = e - s;
+    if (n < 1 || n > 19) return false;
+    // Every byte before nl is a digit exactly in [s, e).
+    const unsigned before_nl = (1u << length) - 1;
+    const unsigned want = ((1u << e) - 1) ^ ((1u << s) - 1);
+    if ((detail::digit_bits(p) & before_nl) != want) return false;
+    const char* const digits = p + s;
+    const bool plain = !plus && (*digits != '0' || (n == 1 && !negative)) &&
+                       (n < 19 || !detail::exceeds_int64_max(digits));
+    line = Line(first, digits, p + e, negative,
+                std::string_view(p, plain ? static_cast<std::size_t>(e) : 0));
+    return true;
+  }
+#endif
 
   // The value of the 1 to 19 digits [digits, end); may read back to first.
   static std::uint64_t magnitude([[maybe_unused]] const char* first, const char* digits,

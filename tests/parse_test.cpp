@@ -84,7 +84,7 @@ TEST(LineParser, ConvertsLikeStrtoll) {
       // Followed by more input, a line takes the whole-line fast path; after
       // a long line, also conversions that read back into the bytes before.
       if (*end != '\0') {
-        const std::string more(40, ' ');
+        const std::string more(64, ' ');
         EXPECT_EQ(parse_all(line + more), (std::vector<std::int64_t>{c.want, 0}));
         EXPECT_EQ(parse_all(more + "\n" + line + more),
                   (std::vector<std::int64_t>{0, c.want, 0}));
@@ -117,7 +117,7 @@ TEST(LineParser, NumberTextIsThePlainDecimalValue) {
     // Enough bytes after the line for the whole-line path; with a line
     // before, also conversions that read back.
     const std::string input = std::string(before, ' ') + (before ? "\n" : "") +
-                              std::string(c.line) + "\n" + std::string(40, '\n');
+                              std::string(c.line) + "\n" + std::string(64, '\n');
     std::vector<std::string> texts;
     std::vector<std::int64_t> values;
     LineParser parser;
