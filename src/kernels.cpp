@@ -17,7 +17,10 @@ namespace {
 
 static_assert(LineParser::text_readable >= even_text_readable);
 
-StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
+// One copy for a terminal, one for everything else: the per-line test of
+// which it is stays out of the loop.
+template <bool line_buffered>
+StreamResult stream(int in_fd, int out_fd) {
   LineReader reader(in_fd);
   OutputBuffer out(out_fd);
   // Where the next line goes; out learns of the lines at every flush.
@@ -45,7 +48,7 @@ StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
       at = format_result(at, value, s->quotient, s->divisor, text);
     }
     // On a terminal each result shows as soon as it is known.
-    if (line_buffered) flush();
+    if constexpr (line_buffered) flush();
   };
   const auto write_failed = [&] {
     return StreamResult{StreamResult::Status::write_failed, out.error()};
@@ -65,6 +68,10 @@ StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
       return {StreamResult::Status::read_failed, reader.error()};
     return {StreamResult::Status::done, 0};
   }
+}
+
+StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
+  return line_buffered ? stream<true>(in_fd, out_fd) : stream<false>(in_fd, out_fd);
 }
 
 }  // namespace

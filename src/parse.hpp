@@ -302,9 +302,10 @@ class LineParser {
     const char* const end = p;
     if (*p == '\r') ++p;
     if (*p != '\n') return nullptr;
-    // Below 19 digits the value is below 10^18 and in range.
+    // Below 19 digits the value is below 10^18 and in range; of 19 digits,
+    // those that start below 9 are in range too.
     const bool plain = !plus && (*digits != '0' || (n == 1 && !negative)) &&
-                       (n < 19 || !detail::exceeds_int64_max(digits));
+                       (n < 19 || *digits != '9' || !detail::exceeds_int64_max(digits));
     line = Line(first, digits, end, negative,
                 std::string_view(start, plain ? static_cast<std::size_t>(end - start) : 0));
     return p + 1;
@@ -354,8 +355,9 @@ class LineParser {
     const unsigned want = ((1u << e) - 1) ^ ((1u << s) - 1);
     if ((detail::digit_bits(p) & before_nl) != want) return false;
     const char* const digits = p + s;
+    // Of 19 digits, those that start below 9 are in range too.
     const bool plain = !plus && (*digits != '0' || (n == 1 && !negative)) &&
-                       (n < 19 || !detail::exceeds_int64_max(digits));
+                       (n < 19 || *digits != '9' || !detail::exceeds_int64_max(digits));
     line = Line(first, digits, p + e, negative,
                 std::string_view(p, plain ? static_cast<std::size_t>(e) : 0));
     return true;
