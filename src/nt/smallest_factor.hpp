@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "level.hpp"
+#include "nt/trial.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
@@ -29,7 +30,12 @@ inline std::optional<Split> split(std::int64_t value) {
       negative ? 0 - static_cast<std::uint64_t>(value)
                : static_cast<std::uint64_t>(value);
   if (magnitude == 1) return std::nullopt;
-  const std::uint64_t d = smallest_prime_factor(magnitude);
+  // Small odd values are settled by trial division here, inline: they are
+  // common (counts, sequences), and their search is shorter than a call.
+  const std::uint64_t d =
+      (magnitude & 1) != 0 && magnitude < u64{small_bound} * small_bound
+          ? trial_divide(magnitude)
+          : smallest_prime_factor(magnitude);
   // |quotient| <= 2^62, so the negation below cannot overflow.
   const std::uint64_t q = d == 2 ? magnitude >> 1 : magnitude / d;
   return Split{negative ? -static_cast<std::int64_t>(q)
