@@ -170,6 +170,12 @@ inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
   *out++ = '=';
   out = detail::write_signed(out, quotient);
   *out++ = '*';
+  // Most divisors are a single digit.
+  if (divisor < 10) {
+    out[0] = static_cast<char>('0' + divisor);
+    out[1] = '\n';
+    return out + 2;
+  }
   out = detail::write_unsigned(out, divisor);
   *out++ = '\n';
   return out;
