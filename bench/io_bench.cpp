@@ -91,7 +91,7 @@ void format(benchmark::State& state, std::vector<std::int64_t> values) {
   for (const std::int64_t v : values) {
     // Room after the text for the loads of format_even_result().
     std::string text = std::to_string(v);
-    text.resize(text.size() + even_text_readable);
+    text.resize(text.size() + value_text_readable);
     if (const auto s = split(v)) lines.push_back({v, *s, std::move(text)});
   }
   std::vector<char> out(OutputBuffer::capacity);
@@ -99,7 +99,7 @@ void format(benchmark::State& state, std::vector<std::int64_t> values) {
     char* at = out.data();
     for (const Line& l : lines) {
       if (out.data() + out.size() - at < static_cast<std::ptrdiff_t>(format_room)) at = out.data();
-      const std::string_view text(l.text.data(), l.text.size() - even_text_readable);
+      const std::string_view text(l.text.data(), l.text.size() - value_text_readable);
       at = l.split.divisor == 2 ? format_even_result(at, text)
                                 : format_result(at, l.value, l.split.quotient, l.split.divisor, text);
     }

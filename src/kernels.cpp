@@ -15,7 +15,7 @@ namespace factors {
 FACTORS_LEVEL_BEGIN
 namespace {
 
-static_assert(LineParser::text_readable >= even_text_readable);
+static_assert(LineParser::text_readable >= value_text_readable);
 
 // One copy for a terminal, one for everything else: the per-line test of
 // which it is stays out of the loop.

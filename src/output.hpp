@@ -160,13 +160,29 @@ inline constexpr std::size_t max_result_length = 20 + 1 + 20 + 1 + 19 + 1;
 // so up to 7 bytes past the line may be overwritten.
 inline constexpr std::size_t format_room = max_result_length + 7;
 
+// How many bytes from the start of a non-empty value_text the formatting
+// functions may read, whatever the text's length: the text is copied with
+// whole vector loads where the level has them.
+inline constexpr std::size_t value_text_readable = 33;
+
 // Writes "value=quotient*divisor\n" in plain decimal at out; returns the
 // end. value_text, when not empty, is value already in plain decimal (at
-// most 20 bytes) and is copied. Room for format_room bytes is the caller's.
+// most 20 bytes, with value_text_readable bytes readable) and is copied.
+// Room for format_room bytes is the caller's.
 inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
                            std::uint64_t divisor, std::string_view value_text = {}) {
+#ifdef __AVX2__
+  if (!value_text.empty()) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value_text.data())));
+    out += value_text.size();
+  } else {
+    out = detail::write_signed(out, value);
+  }
+#else
   out = value_text.empty() ? detail::write_signed(out, value)
                            : detail::copy_number(out, value_text);
+#endif
   *out++ = '=';
   out = detail::write_signed(out, quotient);
   *out++ = '*';
@@ -184,9 +200,8 @@ inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
 // For an even value written as value_text (plain decimal, see
 // format_result): writes "value=value/2*2\n", halving the text digit by
 // digit instead of converting and formatting. Room as for format_result.
-// Not for text longer than 20 bytes. The even_text_readable bytes from
-// value_text.data() must be readable, whatever the text's length.
-inline constexpr std::size_t even_text_readable = 33;
+// Not for text longer than 20 bytes; value_text_readable bytes from its
+// start must be readable.
 
 inline char* format_even_result(char* out, std::string_view value_text) {
 #ifdef __AVX2__

@@ -52,8 +52,12 @@ TEST(FormatResult, MatchesPrintfOnRandomValuesAndCopiesText) {
     const std::string want = printf_reference(value, q, d);
     ASSERT_EQ(formatted(value, q, d), want);
     char buffer[format_room + 1];
-    const std::string text = std::to_string(value);
-    ASSERT_EQ(std::string(buffer, format_result(buffer, value, q, d, text)), want);
+    // The text is read past its end: pad it as the parser's blocks are.
+    std::string text = std::to_string(value);
+    const std::size_t length = text.size();
+    text.resize(length + value_text_readable, '\n');
+    ASSERT_EQ(std::string(buffer, format_result(buffer, value, q, d, {text.data(), length})),
+              want);
   }
 }
 
@@ -70,7 +74,7 @@ TEST(FormatEvenResult, HalvesTheTextLikeDivision) {
     // The text is read past its end: pad it as the parser's blocks are.
     std::string text = std::to_string(v);
     const std::size_t length = text.size();
-    text.resize(length + even_text_readable, '\n');
+    text.resize(length + value_text_readable, '\n');
     ASSERT_EQ(std::string(buffer, format_even_result(buffer, {text.data(), length})),
               printf_reference(v, v / 2, 2));
   }
