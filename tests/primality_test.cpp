@@ -6,6 +6,7 @@
 #include <random>
 
 #include "hard_numbers.hpp"
+#include "nt/arith.hpp"
 #include "reference.hpp"
 
 namespace factors {

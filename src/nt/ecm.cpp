@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "nt/arith.hpp"
 #include "nt/ecm_plan.hpp"
 #include "nt/ecm_x8.hpp"
 #include "nt/montgomery.hpp"

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 
+#include "nt/arith.hpp"
 #include "nt/montgomery.hpp"
 
 namespace factors {
@@ -129,15 +130,6 @@ bool baillie_psw(const M& m) {
 }
 
 }  // namespace
-
-std::uint64_t isqrt(std::uint64_t n) {
-  // The double estimate is within one of the root; fix it up exactly.
-  auto r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
-  if (r > 0xFFFFFFFFu) r = 0xFFFFFFFFu;
-  while (r * r > n) --r;
-  while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n) ++r;
-  return r;
-}
 
 bool is_prime_odd(std::uint64_t n) {
   return n < (u64{1} << 63) ? baillie_psw(Montgomery63(n))

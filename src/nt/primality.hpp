@@ -14,8 +14,5 @@ bool is_prime(std::uint64_t n);
 // The same test for an odd n >= 2^20.
 bool is_prime_odd(std::uint64_t n);
 
-// floor(sqrt(n)), exact for every 64-bit n.
-std::uint64_t isqrt(std::uint64_t n);
-
 FACTORS_LEVEL_END
 }  // namespace factors

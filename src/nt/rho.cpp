@@ -3,24 +3,13 @@
 // about two Montgomery multiplications per step.
 #include "nt/rho.hpp"
 
+#include "nt/arith.hpp"
+
 #include <algorithm>
 #include <bit>
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
-
-std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
-  if (a == 0) return b;
-  if (b == 0) return a;
-  const int shift = std::countr_zero(a | b);
-  a >>= std::countr_zero(a);
-  while (b != 0) {
-    b >>= std::countr_zero(b);
-    if (a > b) std::swap(a, b);
-    b -= a;
-  }
-  return a << shift;
-}
 
 std::uint64_t pollard_brent(const Montgomery64& m) {
   const u64 n = m.modulus();

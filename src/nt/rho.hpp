@@ -10,9 +10,6 @@
 namespace factors {
 FACTORS_LEVEL_BEGIN
 
-// gcd(a, b) by Stein's binary method.
-std::uint64_t gcd(std::uint64_t a, std::uint64_t b);
-
 // For an odd composite n that is not a perfect square: a factor f with
 // 1 < f < n. Tries the maps x^2 + c for c = 1, 2, ... until one splits n.
 std::uint64_t pollard_brent(const Montgomery64& m);

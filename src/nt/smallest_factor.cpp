@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include "nt/arith.hpp"
 #include "nt/assert.hpp"
 #include "nt/ecm.hpp"
 #include "nt/montgomery.hpp"
