@@ -21,18 +21,14 @@ namespace {
 
 #ifdef FACTORS_FUZZ_LEVEL
 // Built for one instruction-set level, which this processor may lack: then
-// nothing of the parser runs, and every input passes (a corpus replay
-// exits at once with 77, which ctest counts as skipped).
+// nothing of the parser runs, and every input passes. (ctest runs the
+// corpus replay through tests/level_run, which skips it instead.)
 const bool level_supported = [] {
   const auto level = factors::Isa::FACTORS_FUZZ_LEVEL;
   const bool supported = factors::cpu_supports(level);
-  if (!supported) {
+  if (!supported)
     std::fprintf(stderr, "this processor cannot run the %s code: nothing tested\n",
                  factors::isa_name(level));
-#ifdef FACTORS_FUZZ_REPLAY
-    std::exit(77);
-#endif
-  }
   return supported;
 }();
 #else
