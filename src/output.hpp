@@ -85,9 +85,16 @@ inline char* write_signed(char* out, std::int64_t v) {
   return write_unsigned(out, static_cast<std::uint64_t>(v));
 }
 
-// Copies the 1 to 20 bytes of text to out; returns the end. Overlapping
-// fixed-size copies avoid a call to memcpy with a variable length.
+// Copies the 1 to 20 bytes of text to out; returns the end. With AVX2, one
+// 32-byte load and store, so 32 bytes from the text's start must be
+// readable and 32 at out writable; otherwise overlapping fixed-size copies
+// avoid a call to memcpy with a variable length.
 inline char* copy_number(char* out, std::string_view text) {
+#ifdef __AVX2__
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data())));
+  return out + text.size();
+#else
   const char* t = text.data();
   const std::size_t n = text.size();
   if (n >= 16) {
@@ -105,6 +112,7 @@ inline char* copy_number(char* out, std::string_view text) {
     out[n - 1] = t[n - 1];
   }
   return out + n;
+#endif
 }
 
 // The n (1 to 24) bytes at t in three words, first byte lowest; bytes past
@@ -171,18 +179,8 @@ inline constexpr std::size_t value_text_readable = 33;
 // Room for format_room bytes is the caller's.
 inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
                            std::uint64_t divisor, std::string_view value_text = {}) {
-#ifdef __AVX2__
-  if (!value_text.empty()) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value_text.data())));
-    out += value_text.size();
-  } else {
-    out = detail::write_signed(out, value);
-  }
-#else
   out = value_text.empty() ? detail::write_signed(out, value)
                            : detail::copy_number(out, value_text);
-#endif
   *out++ = '=';
   out = detail::write_signed(out, quotient);
   *out++ = '*';
@@ -202,7 +200,6 @@ inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
 // digit instead of converting and formatting. Room as for format_result.
 // Not for text longer than 20 bytes; value_text_readable bytes from its
 // start must be readable.
-
 inline char* format_even_result(char* out, std::string_view value_text) {
 #ifdef __AVX2__
   // Every digit at once: digit i of the half is d_i / 2, plus 5 when d_(i-1)

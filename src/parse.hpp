@@ -29,6 +29,18 @@ inline std::uint64_t load8(const char* p) {
   return x;
 }
 
+#ifdef __AVX2__
+// Bit i set when byte i of the 32 at p is a decimal digit.
+inline unsigned digit_bits(const char* p) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i digit = _mm256_cmpgt_epi8(
+      _mm256_set1_epi8(static_cast<char>(10 - 128)),
+      _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>('0' + 128))));
+  return static_cast<unsigned>(_mm256_movemask_epi8(digit));
+}
+
+#endif
+
 // The number of decimal digits that the bytes at p start with, when it is
 // below 20; any value from 20 up (at most 32) means 20 or more. Reads 32
 // bytes. SSE2, which every x86-64 processor has, tests 16 bytes at once:
@@ -36,11 +48,7 @@ inline std::uint64_t load8(const char* p) {
 // offsetting by 128.
 inline int count_digits(const char* p) {
 #ifdef __AVX2__
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i digit = _mm256_cmpgt_epi8(
-      _mm256_set1_epi8(static_cast<char>(10 - 128)),
-      _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>('0' + 128))));
-  return std::countr_one(static_cast<unsigned>(_mm256_movemask_epi8(digit)));
+  return std::countr_one(digit_bits(p));
 #else
   const __m128i offset = _mm_set1_epi8(static_cast<char>('0' + 128));
   const __m128i limit = _mm_set1_epi8(static_cast<char>(10 - 128));
@@ -70,15 +78,6 @@ inline std::uint64_t digits_value(std::uint64_t x, int n) {
 }
 
 #ifdef __AVX2__
-// Bit i set when byte i of the 32 at p is a decimal digit.
-inline unsigned digit_bits(const char* p) {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i digit = _mm256_cmpgt_epi8(
-      _mm256_set1_epi8(static_cast<char>(10 - 128)),
-      _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>('0' + 128))));
-  return static_cast<unsigned>(_mm256_movemask_epi8(digit));
-}
-
 // Bit i set when byte i of the 64 at p is a line feed.
 inline std::uint64_t line_feeds(const char* p) {
   const __m256i feed = _mm256_set1_epi8('\n');
@@ -172,8 +171,9 @@ class LineParser {
          std::string_view text)
         : first_(first), digits_(digits), end_(end), negative_(negative), text_(text) {}
 
-    // Set for a line read whole by fast_line(): its digits are [digits_,
-    // end_), and first_ is how far back a vector load may reach.
+    // Set for a line read whole by fast_line() or common_line(): its digits
+    // are [digits_, end_), and first_ is how far back a vector load may
+    // reach.
     const char* first_ = nullptr;
     const char* digits_ = nullptr;
     const char* end_ = nullptr;
@@ -286,6 +286,15 @@ class LineParser {
       emit(line.value());
   }
 
+  // Whether a sign (plus or negative, or none) and the n (1 to 19) digits
+  // at digits are their value's plain decimal form: no plus, no leading
+  // zero, no "-0", and in range. Below 19 digits the value is below 10^18;
+  // of 19 digits, those that start below 9 are in range too.
+  static bool plain(bool plus, bool negative, const char* digits, int n) {
+    return !plus && (*digits != '0' || (n == 1 && !negative)) &&
+           (n < 19 || *digits != '9' || !detail::exceeds_int64_max(digits));
+  }
+
   // The common line: an optional sign, 1 to 19 digits, then LF or CR LF.
   // Sets line (its text when plain) and returns the start of the next
   // line; returns nullptr for any other line (which the byte-wise path
@@ -302,12 +311,10 @@ class LineParser {
     const char* const end = p;
     if (*p == '\r') ++p;
     if (*p != '\n') return nullptr;
-    // Below 19 digits the value is below 10^18 and in range; of 19 digits,
-    // those that start below 9 are in range too.
-    const bool plain = !plus && (*digits != '0' || (n == 1 && !negative)) &&
-                       (n < 19 || *digits != '9' || !detail::exceeds_int64_max(digits));
     line = Line(first, digits, end, negative,
-                std::string_view(start, plain ? static_cast<std::size_t>(end - start) : 0));
+                std::string_view(start, plain(plus, negative, digits, n)
+                                            ? static_cast<std::size_t>(end - start)
+                                            : 0));
     return p + 1;
   }
 
@@ -355,11 +362,9 @@ class LineParser {
     const unsigned want = ((1u << e) - 1) ^ ((1u << s) - 1);
     if ((detail::digit_bits(p) & before_nl) != want) return false;
     const char* const digits = p + s;
-    // Of 19 digits, those that start below 9 are in range too.
-    const bool plain = !plus && (*digits != '0' || (n == 1 && !negative)) &&
-                       (n < 19 || *digits != '9' || !detail::exceeds_int64_max(digits));
     line = Line(first, digits, p + e, negative,
-                std::string_view(p, plain ? static_cast<std::size_t>(e) : 0));
+                std::string_view(p, plain(plus, negative, digits, n) ? static_cast<std::size_t>(e)
+                                                                     : 0));
     return true;
   }
 #endif
