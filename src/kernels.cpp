@@ -7,7 +7,6 @@
 
 #include "level.hpp"
 #include "line_reader.hpp"
-#include "nt/ecm_x8.hpp"
 #include "nt/smallest_factor.hpp"
 #include "output.hpp"
 
@@ -78,8 +77,7 @@ StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
 
 // Looked up by kernels() under this level's namespace.
 extern const Kernels level_kernels;
-const Kernels level_kernels = {smallest_prime_factor, factor_stream,
-                               ecm_x8_available() ? ecm_stage1_x8 : nullptr};
+const Kernels level_kernels = {smallest_prime_factor, factor_stream, least_prime_factors};
 
 FACTORS_LEVEL_END
 }  // namespace factors

@@ -3,8 +3,8 @@
 // takes the best level once, at start-up; tests take each level in turn.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 
 #include "cpu.hpp"
 
@@ -29,12 +29,10 @@ struct Kernels {
   // returns; after a failed write it writes nothing more.
   StreamResult (*factor_stream)(int in_fd, int out_fd, bool line_buffered);
 
-  // ECM stage 1 on eight curves at once (nt/ecm_x8.hpp), or null where the
-  // level has no vector ladder.
-  void (*ecm_stage1_x8)(std::uint64_t n, const std::array<std::uint64_t, 8>& a24,
-                        const std::array<std::uint64_t, 8>& x0, const std::uint64_t* k,
-                        int k_bits, std::array<std::uint64_t, 8>& x,
-                        std::array<std::uint64_t, 8>& z);
+  // The least prime factors of many values at once; as
+  // least_prime_factors() in nt/smallest_factor.hpp.
+  void (*least_prime_factors)(std::span<const std::uint64_t> values,
+                              std::span<std::uint64_t> out);
 };
 
 // The kernels built for isa. Only call them when cpu_supports(isa). A build

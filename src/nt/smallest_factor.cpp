@@ -59,5 +59,11 @@ std::uint64_t smallest_prime_factor(std::uint64_t n) {
   return smallest_large_factor(n);
 }
 
+void least_prime_factors(std::span<const std::uint64_t> values,
+                         std::span<std::uint64_t> out) {
+  FACTORS_ASSERT(values.size() == out.size());
+  for (std::size_t i = 0; i < values.size(); ++i) out[i] = smallest_prime_factor(values[i]);
+}
+
 FACTORS_LEVEL_END
 }  // namespace factors

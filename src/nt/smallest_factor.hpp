@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "level.hpp"
 #include "nt/trial.hpp"
@@ -14,6 +15,12 @@ FACTORS_LEVEL_BEGIN
 // For n >= 2: the least prime that divides n. For n = 0: 2.
 // Precondition: n != 1. Runs in microseconds for every 64-bit n.
 std::uint64_t smallest_prime_factor(std::uint64_t n);
+
+// out[i] = smallest_prime_factor(values[i]) for every i, the values taken
+// together so that the slow ones share the vector units and the multiplier.
+// Preconditions: out.size() == values.size(), no value is 1.
+void least_prime_factors(std::span<const std::uint64_t> values,
+                         std::span<std::uint64_t> out);
 
 struct Split {
   std::int64_t quotient;
