@@ -1,18 +1,172 @@
-// Lenstra's elliptic-curve method on Montgomery curves, sized for 64-bit
-// composites whose least prime factor has 15 to 32 bits.
+// Lenstra's elliptic-curve method over a lane arithmetic: one curve per
+// lane, each lane with its own modulus, all lanes on the same bounds. x-only
+// arithmetic on Montgomery curves By^2 = x^3 + Ax^2 + x. Hot: the stage 1
+// ladder, nine multiplications per bit of the multiplier.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <utility>
+#include <cstddef>
 #include <cstdint>
 
 #include "level.hpp"
+#include "nt/arith.hpp"
+#include "nt/lanes.hpp"
+#include "nt/plan.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
 
-// For an odd composite n > 2^20 with no prime factor below 1024 and not a
-// perfect square: a factor f with 1 < f < n. Runs a fixed sequence of
-// Suyama curves with bounds chosen by the size of n.
-std::uint64_t ecm_factor(std::uint64_t n);
+template <LaneArithmetic A>
+struct Point {
+  typename A::Value x;
+  typename A::Value z;
+};
+
+namespace detail {
+
+// 2p, given (A + 2) / 4.
+template <LaneArithmetic A>
+Point<A> dbl(const A& a, const Point<A>& p, const typename A::Value& a24) {
+  const auto s = a.sqr(a.add(p.x, p.z));
+  const auto d = a.sqr(a.sub(p.x, p.z));
+  const auto t = a.sub(s, d);  // 4xz
+  return {a.mul(s, d), a.mul(t, a.add(d, a.mul(a24, t)))};
+}
+
+// p + q, given p - q. Symmetric in p and q.
+template <LaneArithmetic A>
+Point<A> add(const A& a, const Point<A>& p, const Point<A>& q, const Point<A>& diff) {
+  const auto u = a.mul(a.sub(p.x, p.z), a.add(q.x, q.z));
+  const auto v = a.mul(a.add(p.x, p.z), a.sub(q.x, q.z));
+  return {a.mul(diff.z, a.sqr(a.add(u, v))), a.mul(diff.x, a.sqr(a.sub(u, v)))};
+}
+
+// The same when p - q is the start point (2 : 1): a doubling in place of a
+// multiplication.
+template <LaneArithmetic A>
+Point<A> add_to_start(const A& a, const Point<A>& p, const Point<A>& q) {
+  const auto u = a.mul(a.sub(p.x, p.z), a.add(q.x, q.z));
+  const auto v = a.mul(a.add(p.x, p.z), a.sub(q.x, q.z));
+  const auto w = a.sqr(a.sub(u, v));
+  return {a.sqr(a.add(u, v)), a.add(w, w)};
+}
+
+// k (2 : 1) by the Montgomery ladder, which keeps (j P, (j+1) P), whose
+// difference is always P. Every lane takes the same bit of k.
+template <LaneArithmetic A>
+Point<A> stage1(const A& a, const typename A::Value& a24, const EcmPlan& plan) {
+  const auto one = a.one();
+  Point<A> r0{a.add(one, one), one};
+  Point<A> r1 = dbl(a, r0, a24);
+  for (int i = plan.k_bits - 2; i >= 0; --i) {
+    const bool bit = (plan.k[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1;
+    const Point<A> sum = add_to_start(a, r0, r1);
+    if (bit) {
+      r0 = sum;
+      r1 = dbl(a, r1, a24);
+    } else {
+      r1 = sum;
+      r0 = dbl(a, r0, a24);
+    }
+  }
+  return r0;
+}
+
+// Stage 2 on q = k P: the product of x(m d q) - x(j q) over the planned
+// pairs, as X_g Z_b - X_b Z_g = (X_g - X_b)(Z_g + Z_b) - X_g Z_g + X_b Z_b,
+// which needs no inversion: two multiplications a pair. rows[m] is the
+// product up to giant step m, rows[0] the stage 1 z alone, for the rare
+// lane whose gcd is all of n.
+template <LaneArithmetic A>
+void stage2(const A& a, const Point<A>& q, const typename A::Value& a24, const EcmPlan& plan,
+            std::array<typename A::Value, EcmPlan::max_giants + 1>& rows) {
+  using Value = typename A::Value;
+  // Every baby j is prime to 6, as d is a multiple of 6: two chains,
+  // j = 1, 7, 13, ... and j = 5, 11, 17, ..., by P(j + 6) = P(j) + 6Q with
+  // difference P(j - 6), reach them all in a third of the odd steps.
+  // P(-j) has the x of P(j), which starts both chains.
+  std::array<Point<A>, EcmPlan::max_chain> chain{};  // chain[j] = j Q, j = +-1 (mod 6)
+  const Point<A> q2 = dbl(a, q, a24);
+  const Point<A> q3 = add(a, q2, q, q);
+  const Point<A> q6 = dbl(a, q3, a24);
+  chain[1] = q;
+  chain[5] = add(a, q3, q2, q);
+  const std::uint32_t top = plan.d / 2 + 2;
+  for (std::uint32_t j = 1; j + 6 <= top; j += 6) {
+    chain[j + 6] = add(a, chain[j], q6, chain[j == 1 ? 5 : j - 6]);
+    if (j + 10 <= top) chain[j + 10] = add(a, chain[j + 4], q6, chain[j == 1 ? 1 : j - 2]);
+  }
+  std::array<Point<A>, EcmPlan::max_babies> baby{};
+  std::array<Value, EcmPlan::max_babies> baby_xz{};
+  for (std::uint32_t i = 0; i < plan.baby_count; ++i) {
+    baby[i] = chain[plan.babies[i]];
+    baby_xz[i] = a.mul(baby[i].x, baby[i].z);
+  }
+  // d Q as the sum of two chain points around d/2: d/2 = 0 (mod 6) takes
+  // d/2 +- 1 (difference 2Q), d/2 = 3 (mod 6) takes d/2 +- 2 (4Q).
+  const std::uint32_t half = plan.d / 2;
+  const Point<A> giant = half % 6 == 0
+                             ? add(a, chain[half + 1], chain[half - 1], q2)
+                             : add(a, chain[half + 2], chain[half - 2], dbl(a, q2, a24));
+  Point<A> g = giant;
+  Point<A> g_next = dbl(a, giant, a24);
+  // Two running products halve the dependency chain of the pair loop.
+  Value acc0 = q.z;
+  Value acc1 = a.one();
+  rows[0] = q.z;
+  for (std::uint32_t m = 1; m <= plan.m_last; ++m) {
+    const Value g_xz = a.mul(g.x, g.z);
+    for (std::uint32_t bits = plan.masks[m]; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+      const Value cross = a.mul(a.sub(g.x, baby[i].x), a.add(g.z, baby[i].z));
+      acc0 = a.mul(acc0, a.sub(a.add(cross, baby_xz[i]), g_xz));
+      std::swap(acc0, acc1);
+    }
+    rows[m] = a.mul(acc0, acc1);
+    const Point<A> after = add(a, g_next, giant, g);
+    g = g_next;
+    g_next = after;
+  }
+}
+
+}  // namespace detail
+
+// One curve on every lane: lane i runs the curve of sigma[i] on its
+// modulus n[i] (as the arithmetic was built) with the plan's bounds. The
+// curves are Montgomery's with (A + 2) / 4 = sigma^2 and start x = 2 (as
+// GMP-ECM's batch curves, whose (A + 2) / 4 is a square): no inversion to
+// set them up. found[i]: gcd(n[i], the curve's product), a proper factor
+// when the curve split n[i], else 1 or n[i].
+template <LaneArithmetic A>
+void ecm_curves(const A& a, const u64* n, const u64* sigma, const EcmPlan& plan, u64* found) {
+  using Value = typename A::Value;
+  constexpr std::size_t width = A::width;
+  std::array<u64, width> squares{};
+  for (std::size_t i = 0; i < width; ++i) squares[i] = sigma[i] * sigma[i] % n[i];
+  const Value a24 = a.to(A::load(squares.data()));
+  const Point<A> q = detail::stage1(a, a24, plan);
+  std::array<Value, EcmPlan::max_giants + 1> rows;
+  detail::stage2(a, q, a24, plan, rows);
+  std::array<u64, width> product{};
+  A::store(product.data(), a.from(rows[plan.m_last]));
+  for (std::size_t i = 0; i < width; ++i) {
+    found[i] = gcd(product[i], n[i]);
+    if (found[i] != n[i]) continue;
+    // Every prime of n divides the product: the first row where one does
+    // usually separates them.
+    for (std::uint32_t m = 0; m <= plan.m_last; ++m) {
+      std::array<u64, width> row{};
+      A::store(row.data(), a.from(rows[m]));
+      const u64 f = gcd(row[i], n[i]);
+      if (f != 1) {
+        found[i] = f;
+        break;
+      }
+    }
+  }
+}
 
 FACTORS_LEVEL_END
 }  // namespace factors

@@ -3,6 +3,7 @@
 // are the innermost operations of every primality test and factor search.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "level.hpp"
@@ -43,6 +44,16 @@ class Montgomery {
   static constexpr bool lazy = range == ModulusRange::below_2_62;
 
  public:
+  // As a lane arithmetic (nt/lanes.hpp): one lane, one modulus.
+  static constexpr std::size_t width = 1;
+  using Value = u64;
+  using Mask = unsigned;
+
+  static Value load(const u64* p) { return *p; }
+  static void store(u64* p, Value a) { *p = a; }
+
+  explicit Montgomery(const u64* moduli) : Montgomery(*moduli) {}
+
   explicit Montgomery(u64 n)
       : n_(n),
         bound_(lazy ? 2 * n : n),
@@ -55,8 +66,14 @@ class Montgomery {
   }
 
   u64 modulus() const { return n_; }
+  u64 zero() const { return 0; }
   u64 one() const { return one_; }
   u64 minus_one() const { return n_ - one_; }
+
+  // a where the mask is set, else b.
+  static u64 select(Mask mask, u64 a, u64 b) { return mask != 0 ? a : b; }
+  // Whether a and b are the same residue.
+  Mask equal(u64 a, u64 b) const { return canonical(a) == canonical(b) ? 1u : 0u; }
 
   // a < n -> a*R mod n.
   u64 to(u64 a) const { return mul(a, r2_); }
@@ -95,6 +112,11 @@ class Montgomery {
   }
 
  private:
+  u64 canonical(u64 a) const {
+    if constexpr (lazy) return a >= n_ ? a - n_ : a;
+    return a;
+  }
+
   // t < n*2^64 -> t*R^-1 mod n. The low words of t and m*n agree by the
   // choice of m, so the high-word difference is the exact quotient, and it
   // lies in (-n, n): one conditional add corrects it, or, for lazy

@@ -1,0 +1,256 @@
+// The batched search: the least prime factors of many values at once, the
+// slow ones spread over the lanes of a lane arithmetic. Hot for hard input
+// (large primes and products of large primes): Baillie-PSW and ECM.
+//
+// Algorithm:
+//  (1) Even values and 0 take 2; trial division settles the values with a
+//      prime factor below trial_bound, and those below small_bound^2.
+//  (2) Every other value becomes a piece: a number whose prime factors all
+//      exceed trial_bound, and whose least prime factor is a candidate for
+//      its value's. A piece below trial_bound^2 is prime; a perfect square
+//      is replaced by its root; the rest wait for the primality test.
+//  (3) Baillie-PSW runs on the waiting pieces of one modulus class a
+//      group of lanes at a time. A prime is a candidate; a composite is
+//      split at once by Pollard-Brent below rho_below, or waits for curves.
+//  (4) ECM runs on the waiting composites of one class and one plan, a
+//      curve per lane; a lane whose composite splits, or moves on to its
+//      next plan, takes the next waiting one at once; with none left, it
+//      runs another curve of a composite still in progress. Both parts of a
+//      split go back to (2). After max_curves curves Pollard-Brent, which
+//      always ends, splits the composite.
+//  (5) Steps (2) to (4) repeat until nothing waits; each value's answer is
+//      the least of its candidates.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "level.hpp"
+#include "nt/arith.hpp"
+#include "nt/assert.hpp"
+#include "nt/bpsw.hpp"
+#include "nt/ecm.hpp"
+#include "nt/lanes.hpp"
+#include "nt/montgomery.hpp"
+#include "nt/plan.hpp"
+#include "nt/rho.hpp"
+#include "nt/trial.hpp"
+
+namespace factors {
+FACTORS_LEVEL_BEGIN
+
+// Family: for each ModulusClass c, `typename Family::template Prime<c>` tests
+// primality and `typename Family::template Curves<c>` runs curves; both are
+// lane arithmetics for moduli of that class.
+template <class Family>
+class Engine {
+ public:
+  // out[i] = the least prime factor of values[i] (2 for 0); no value is 1.
+  void run(std::span<const u64> values, std::span<u64> out) {
+    FACTORS_ASSERT(values.size() == out.size());
+    out_ = out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const u64 n = values[i];
+      FACTORS_ASSERT(n != 1);
+      if ((n & 1) == 0) {
+        out[i] = 2;
+        continue;
+      }
+      const u64 t = trial_divide(n);
+      out[i] = t != 0 ? t : ~u64{0};
+      if (t == 0) pieces_.push_back({n, static_cast<std::uint32_t>(i)});
+    }
+    while (!pieces_.empty()) {
+      classify();
+      test<ModulusClass::below_2_50>();
+      test<ModulusClass::below_2_62>();
+      test<ModulusClass::below_2_63>();
+      for (std::size_t plan = 0; plan < ecm_plans.size(); ++plan) {
+        curves<ModulusClass::below_2_50>(plan);
+        curves<ModulusClass::below_2_62>(plan);
+        curves<ModulusClass::below_2_63>(plan);
+      }
+    }
+    jobs_.clear();
+  }
+
+ private:
+  struct Piece {
+    u64 n;
+    std::uint32_t slot;  // the value it came from
+  };
+
+  // A composite on its way through ECM.
+  struct Job {
+    Piece piece;
+    SplitRoute route;
+    std::uint32_t sigma = 2;           // the next curve's parameter
+    std::uint32_t started = 0;         // curves started at this step
+    std::uint32_t finished = 0;        // and finished
+    std::uint8_t step = 0;             // index into route.steps
+    std::uint8_t lanes = 0;            // lanes running its curves now
+    bool done = false;
+  };
+
+  void candidate(const Piece& p) { out_[p.slot] = std::min(out_[p.slot], p.n); }
+
+  void split(const Piece& p, u64 f) {
+    pieces_.push_back({f, p.slot});
+    pieces_.push_back({p.n / f, p.slot});
+  }
+
+  // (2): sorts the pieces into primes, roots and those to test.
+  void classify() {
+    while (!pieces_.empty()) {
+      const Piece p = pieces_.back();
+      pieces_.pop_back();
+      if (p.n < u64{trial_bound} * trial_bound) {
+        candidate(p);
+        continue;
+      }
+      // The splitting methods can cycle on squares.
+      const u64 root = isqrt(p.n);
+      if (root * root == p.n) {
+        pieces_.push_back({root, p.slot});
+        continue;
+      }
+      waiting_[static_cast<std::size_t>(modulus_class(p.n))].push_back(p);
+    }
+  }
+
+  // (3) for one modulus class.
+  template <ModulusClass c>
+  void test() {
+    using A = typename Family::template Prime<c>;
+    constexpr std::size_t width = A::width;
+    auto& waiting = waiting_[static_cast<std::size_t>(c)];
+    for (std::size_t start = 0; start < waiting.size(); start += width) {
+      const std::size_t count = std::min(width, waiting.size() - start);
+      // Lanes past the last piece repeat the first; their answers are unused.
+      std::array<u64, width> n{};
+      for (std::size_t i = 0; i < width; ++i) n[i] = waiting[start + (i < count ? i : 0)].n;
+      const unsigned prime = baillie_psw(A(n.data()), n.data());
+      for (std::size_t i = 0; i < count; ++i) {
+        const Piece& p = waiting[start + i];
+        if ((prime >> i) & 1) {
+          candidate(p);
+        } else if (p.n < rho_below) {
+          split(p, pollard_brent(Montgomery64(p.n)));
+        } else {
+          const SplitRoute route = split_route(p.n);
+          jobs_.push_back(Job{p, route});
+          queue(c, route.steps[0].plan).push_back(static_cast<std::uint32_t>(jobs_.size() - 1));
+        }
+      }
+    }
+    waiting.clear();
+  }
+
+  // (4) for one modulus class and plan.
+  template <ModulusClass c>
+  void curves(std::size_t plan_index) {
+    using A = typename Family::template Curves<c>;
+    constexpr std::size_t width = A::width;
+    constexpr std::uint32_t none = ~std::uint32_t{0};
+    auto& waiting = queue(c, plan_index);
+    if (waiting.empty()) return;
+    const EcmPlan& plan = ecm_plans[plan_index];
+    std::size_t next = 0;
+    std::array<std::uint32_t, width> lane;
+    lane.fill(none);
+    for (;;) {
+      // Fill the free lanes: the next waiting composite, or another curve
+      // of one in progress.
+      for (auto& l : lane) {
+        if (l != none) continue;
+        if (next < waiting.size()) {
+          l = waiting[next++];
+        } else {
+          l = least_served(lane, plan_index);
+          if (l == none) continue;
+        }
+        ++jobs_[l].lanes;
+      }
+      std::array<u64, width> n{}, sigma{}, found{};
+      std::uint32_t any = none;
+      for (std::size_t i = 0; i < width; ++i) {
+        if (lane[i] == none) continue;
+        Job& job = jobs_[lane[i]];
+        any = lane[i];
+        n[i] = job.piece.n;
+        sigma[i] = job.sigma++;
+        ++job.started;
+      }
+      if (any == none) break;
+      // Free lanes run a copy of a live lane's curve; its answer is unused.
+      for (std::size_t i = 0; i < width; ++i) {
+        if (lane[i] != none) continue;
+        n[i] = jobs_[any].piece.n;
+        sigma[i] = 2;
+      }
+      ecm_curves(A(n.data()), n.data(), sigma.data(), plan, found.data());
+      for (std::size_t i = 0; i < width; ++i) {
+        if (lane[i] == none) continue;
+        Job& job = jobs_[lane[i]];
+        ++job.finished;
+        // A composite split by another lane, or moved on to its next plan,
+        // leaves this plan's lanes.
+        if (!job.done && job.route.steps[job.step].plan == plan_index) {
+          const EcmStep step = job.route.steps[job.step];
+          if (found[i] != 1 && found[i] != n[i]) {
+            job.done = true;
+            split(job.piece, found[i]);
+          } else if (step.curves != 0 && job.finished >= step.curves) {
+            // On to the next plan; its queue runs after this one.
+            ++job.step;
+            FACTORS_ASSERT(job.route.steps[job.step].plan != plan_index);
+            job.started = job.finished = 0;
+            queue(c, job.route.steps[job.step].plan).push_back(lane[i]);
+          } else if (job.sigma >= max_curves + 2) {
+            job.done = true;
+            split(job.piece, pollard_brent(Montgomery64(job.piece.n)));
+          } else {
+            continue;  // the lane keeps its composite
+          }
+        }
+        --job.lanes;
+        lane[i] = none;
+      }
+    }
+    waiting.clear();
+  }
+
+  // A composite in progress that may take one more curve at this step, the
+  // one on the fewest lanes; none if there is none.
+  template <std::size_t width>
+  std::uint32_t least_served(const std::array<std::uint32_t, width>& lane,
+                             std::size_t plan_index) const {
+    std::uint32_t best = ~std::uint32_t{0};
+    for (const std::uint32_t l : lane) {
+      if (l == ~std::uint32_t{0}) continue;
+      const Job& job = jobs_[l];
+      const EcmStep step = job.route.steps[job.step];
+      if (job.done || step.plan != plan_index) continue;
+      if (step.curves != 0 && job.started >= step.curves) continue;
+      if (best == ~std::uint32_t{0} || job.lanes < jobs_[best].lanes) best = l;
+    }
+    return best;
+  }
+
+  std::vector<std::uint32_t>& queue(ModulusClass c, std::size_t plan) {
+    return queues_[static_cast<std::size_t>(c)][plan];
+  }
+
+  std::span<u64> out_;
+  std::vector<Piece> pieces_;
+  std::array<std::vector<Piece>, modulus_classes> waiting_;
+  std::vector<Job> jobs_;
+  std::array<std::array<std::vector<std::uint32_t>, ecm_plans.size()>, modulus_classes> queues_;
+};
+
+FACTORS_LEVEL_END
+}  // namespace factors

@@ -1,0 +1,47 @@
+// The lane arithmetic that primality testing and ECM are written over:
+// Montgomery multiplication on `width` lanes at once, each lane with its own
+// odd modulus. Models: Montgomery (one lane), Interleaved (several moduli in
+// scalar registers) and Ifma (eight per AVX-512 vector).
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+
+#include "level.hpp"
+
+namespace factors {
+FACTORS_LEVEL_BEGIN
+
+// Values are residues in the model's Montgomery form, one per lane; masks
+// have bit i for lane i. to() and from() convert from and to plain
+// residues in [0, n); equal() compares residues, whatever representative a
+// lazy model keeps; select(m, a, b) takes a's lanes where m is set.
+// load() and store() move the raw lanes of a value, width words.
+template <class A>
+concept LaneArithmetic =
+    requires(const A& a, typename A::Value x, typename A::Mask m, const std::uint64_t* in,
+             std::uint64_t* out) {
+      { A::width } -> std::convertible_to<std::size_t>;
+      requires std::same_as<typename A::Mask, unsigned>;
+      { A(in) };
+      { A::load(in) } -> std::same_as<typename A::Value>;
+      { A::store(out, x) };
+      { a.to(x) } -> std::same_as<typename A::Value>;
+      { a.from(x) } -> std::same_as<typename A::Value>;
+      { a.mul(x, x) } -> std::same_as<typename A::Value>;
+      { a.sqr(x) } -> std::same_as<typename A::Value>;
+      { a.add(x, x) } -> std::same_as<typename A::Value>;
+      { a.sub(x, x) } -> std::same_as<typename A::Value>;
+      { A::select(m, x, x) } -> std::same_as<typename A::Value>;
+      { a.equal(x, x) } -> std::same_as<typename A::Mask>;
+      { a.zero() } -> std::same_as<typename A::Value>;
+      { a.one() } -> std::same_as<typename A::Value>;
+    };
+
+// All lanes of a model set.
+template <class A>
+constexpr unsigned all_lanes = (1u << A::width) - 1;
+
+FACTORS_LEVEL_END
+}  // namespace factors

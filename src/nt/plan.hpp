@@ -1,0 +1,156 @@
+// Every size decision of the search in one place: which Montgomery variant
+// a modulus takes, which method splits a composite, and the ECM bounds,
+// with the tables those bounds imply (stage 1 multiplier, stage 2 pairing)
+// computed at compile time.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "level.hpp"
+#include "nt/montgomery.hpp"
+#include "nt/trial.hpp"
+
+namespace factors {
+FACTORS_LEVEL_BEGIN
+
+// Which Montgomery variant a modulus takes. Below 2^50 a product fits one
+// 52-bit digit of IFMA with room for lazy residues; below 2^62 residues may
+// stay in [0, 2n) (no correction after a product); below 2^63 sums cannot
+// wrap. Odd values never reach 2^63: the largest magnitude is 2^63 itself.
+enum class ModulusClass : unsigned char { below_2_50, below_2_62, below_2_63 };
+inline constexpr std::size_t modulus_classes = 3;
+
+constexpr ModulusClass modulus_class(u64 n) {
+  return n < (u64{1} << 50)   ? ModulusClass::below_2_50
+         : n < (u64{1} << 62) ? ModulusClass::below_2_62
+                              : ModulusClass::below_2_63;
+}
+
+// A composite below this is split by Pollard-Brent, whose few hundred steps
+// beat a curve there (measured on balanced semiprimes).
+inline constexpr u64 rho_below = u64{1} << 30;
+
+namespace detail {
+
+constexpr bool is_small_prime(std::uint32_t n) {
+  if (n < 2) return false;
+  for (std::uint32_t d = 2; d * d <= n; ++d)
+    if (n % d == 0) return false;
+  return true;
+}
+
+constexpr std::uint32_t small_gcd(std::uint32_t a, std::uint32_t b) {
+  while (b != 0) {
+    const std::uint32_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+}  // namespace detail
+
+// Everything a curve needs for given bounds, computed at compile time.
+struct EcmPlan {
+  static constexpr std::size_t max_k_words = 8;
+  static constexpr std::size_t max_babies = 32;
+  static constexpr std::size_t max_giants = 127;
+  // Baby steps come from chains of step 6 up to d/2 + 2.
+  static constexpr std::size_t max_chain = 128;
+
+  // Stage 1 multiplier lcm(1..b1), little-endian words.
+  std::array<u64, max_k_words> k{};
+  int k_bits = 0;
+  // Stage 2 pairs each prime q in (b1, b2] with q = m*d +- j, 0 < j < d/2,
+  // gcd(j, d) = 1; x(m*d*Q) = x(j*Q) mod p exactly when p divides the order
+  // of one of them, and the x-coordinate is the same for +-j, so one product
+  // covers both twins.
+  std::uint32_t d = 0;
+  std::uint32_t baby_count = 0;
+  std::array<std::uint32_t, max_babies> babies{};
+  std::uint32_t m_last = 0;
+  // masks[m] bit i: m*d - babies[i] or m*d + babies[i] is such a prime.
+  std::array<std::uint32_t, max_giants + 1> masks{};
+};
+
+constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d) {
+  EcmPlan plan;
+  plan.k[0] = 1;
+  for (std::uint32_t p = 2; p <= b1; ++p) {
+    if (!detail::is_small_prime(p)) continue;
+    u64 q = p;
+    while (q * p <= b1) q *= p;
+    u64 carry = 0;
+    for (auto& w : plan.k) {
+      const u128 t = static_cast<u128>(w) * q + carry;
+      w = static_cast<u64>(t);
+      carry = static_cast<u64>(t >> 64);
+    }
+    if (carry != 0) return EcmPlan{};  // k too long: fails the checks below
+  }
+  for (std::size_t i = plan.k.size(); i-- > 0;) {
+    if (plan.k[i] != 0) {
+      plan.k_bits = static_cast<int>(64 * i + std::bit_width(plan.k[i]));
+      break;
+    }
+  }
+  if (d % 6 != 0 || d / 2 + 2 >= EcmPlan::max_chain) return EcmPlan{};
+  plan.d = d;
+  for (std::uint32_t j = 1; j < d / 2; j += 2)
+    if (detail::small_gcd(j, d) == 1) plan.babies[plan.baby_count++] = j;
+  plan.m_last = (b2 + d / 2) / d;
+  if (plan.m_last > EcmPlan::max_giants) return EcmPlan{};
+  for (std::uint32_t m = 1; m <= plan.m_last; ++m) {
+    for (std::uint32_t i = 0; i < plan.baby_count; ++i) {
+      const std::uint32_t lo = m * d - plan.babies[i];
+      const std::uint32_t hi = m * d + plan.babies[i];
+      const bool lo_hit = lo > b1 && lo <= b2 && detail::is_small_prime(lo);
+      const bool hi_hit = hi > b1 && hi <= b2 && detail::is_small_prime(hi);
+      if (lo_hit || hi_hit) plan.masks[m] |= std::uint32_t{1} << i;
+    }
+  }
+  return plan;
+}
+
+// Bounds by the size of n, tuned on balanced semiprimes (the hardest case:
+// the least factor has half the bits) by time per factorisation: larger B1
+// means fewer but dearer curves. A pair in stage 2 costs two
+// multiplications, a bit of stage 1 about nine.
+inline constexpr std::array<EcmPlan, 6> ecm_plans = {
+    make_plan(35, 900, 60),   make_plan(47, 2400, 120), make_plan(70, 3500, 120),
+    make_plan(85, 4300, 120), make_plan(150, 7500, 210), make_plan(175, 8800, 210)};
+static_assert(ecm_plans[0].k_bits > 0 && ecm_plans[1].k_bits > 0 && ecm_plans[2].k_bits > 0 &&
+              ecm_plans[3].k_bits > 0 && ecm_plans[4].k_bits > 0 && ecm_plans[5].k_bits > 0);
+
+// The first curves a composite gets: values of unknown shape often have one
+// factor far smaller than the square root, which a cheap curve finds
+// before the dear ones that a balanced product needs.
+struct EcmStep {
+  std::uint8_t plan;      // index into ecm_plans
+  std::uint8_t curves;    // how many curves at that plan; 0: until one splits n
+};
+
+struct SplitRoute {
+  std::array<EcmStep, 2> steps;
+  std::uint8_t step_count;
+};
+
+// The ECM steps for a composite n >= rho_below.
+constexpr SplitRoute split_route(u64 n) {
+  const auto bits = std::bit_width(n);
+  const std::uint8_t plan = bits <= 42 ? 0 : bits <= 46 ? 1 : bits <= 50 ? 2
+                            : bits <= 54 ? 3 : bits <= 58 ? 4 : 5;
+  // Near the top, where curves cost the most, one small curve goes first.
+  if (bits >= 62) return {{EcmStep{0, 1}, EcmStep{plan, 0}}, 2};
+  return {{EcmStep{plan, 0}, EcmStep{}}, 1};
+}
+
+// Curves per composite before the guaranteed fallback (Pollard-Brent) takes
+// over: so many fail only by bad luck beyond reason.
+inline constexpr std::uint32_t max_curves = 400;
+
+FACTORS_LEVEL_END
+}  // namespace factors
