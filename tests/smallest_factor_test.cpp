@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
+#include <string>
 #include <vector>
 
-#include "each_level.hpp"
+#include "cpu.hpp"
+#include "kernels.hpp"
+#include "nt/engine.hpp"
+#include "nt/families.hpp"
 #include "hard_numbers.hpp"
 #include "reference.hpp"
 
@@ -30,27 +35,87 @@ TEST(Split, EqualsTrialDivisionForEveryMagnitudeTo2To20) {
   }
 }
 
-// The search as each instruction-set level's copy of it runs.
-class SmallestPrimeFactor : public testing::EachLevel {
- protected:
-  u64 smallest_prime_factor(u64 n) const { return level().smallest_prime_factor(n); }
+// The search as each instruction-set level's copy runs it, one value at a
+// time and as one batch, and the batch engine on emulated AVX-512 IFMA,
+// which runs on every processor.
+enum class Entry { one_value, batch, emulated_ifma };
+
+struct Search {
+  Isa isa;
+  Entry entry;
 };
-FACTORS_EACH_LEVEL(SmallestPrimeFactor);
+
+std::string search_name(const ::testing::TestParamInfo<Search>& info) {
+  const char* entry = info.param.entry == Entry::one_value ? "one_value"
+                      : info.param.entry == Entry::batch   ? "batch"
+                                                           : "emulated_ifma";
+  return std::string(isa_name(info.param.isa)) + "_" + entry;
+}
+
+std::vector<Search> all_searches() {
+  std::vector<Search> searches;
+  for (const Isa isa : all_isas) {
+    searches.push_back({isa, Entry::one_value});
+    searches.push_back({isa, Entry::batch});
+  }
+  searches.push_back({Isa::x86_64, Entry::emulated_ifma});
+  return searches;
+}
+
+class SmallestPrimeFactor : public ::testing::TestWithParam<Search> {
+ protected:
+  void SetUp() override {
+    if (!cpu_supports(GetParam().isa))
+      GTEST_SKIP() << "this processor cannot run the " << isa_name(GetParam().isa) << " code";
+  }
+
+  // The least prime factor of each value, as the search under test finds it.
+  std::vector<u64> least(std::span<const u64> values) const {
+    std::vector<u64> out(values.size(), 0);
+    const Kernels& k = kernels(GetParam().isa);
+    switch (GetParam().entry) {
+      case Entry::one_value:
+        for (std::size_t i = 0; i < values.size(); ++i) out[i] = k.smallest_prime_factor(values[i]);
+        break;
+      case Entry::batch:
+        k.least_prime_factors(values, out);
+        break;
+      case Entry::emulated_ifma:
+        Engine<IfmaLanes<IfmaEmulated>>().run(values, out);
+        break;
+    }
+    return out;
+  }
+
+  // Expects want[i] for values[i], all values taken together.
+  void expect_least(const std::vector<u64>& values, const std::vector<u64>& want) const {
+    const std::vector<u64> got = least(values);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      ASSERT_EQ(got[i], want[i]) << "value " << values[i] << " at " << i;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Search, SmallestPrimeFactor, ::testing::ValuesIn(all_searches()),
+                         search_name);
 
 // Past 2^20 as far as trial division alone settles values (small_bound^2),
 // and a little beyond, where the primality test takes over.
 TEST_P(SmallestPrimeFactor, EqualsSieveBelow2To22AndABit) {
   const auto lpf = testing::least_factor_sieve((1u << 22) + (1u << 16));
-  for (u64 n = 2; n < lpf.size(); ++n)
-    ASSERT_EQ(smallest_prime_factor(n), lpf[n]) << n;
+  std::vector<u64> values, want;
+  for (u64 n = 2; n < lpf.size(); ++n) {
+    values.push_back(n);
+    want.push_back(lpf[n]);
+  }
+  expect_least(values, want);
 }
 
 TEST_P(SmallestPrimeFactor, HardNumbers) {
+  std::vector<u64> values, want;
   for (const auto& h : testing::hard_numbers) {
-    SCOPED_TRACE(h.why);
-    const u64 magnitude = h.value < 0 ? 0 - static_cast<u64>(h.value) : static_cast<u64>(h.value);
-    EXPECT_EQ(smallest_prime_factor(magnitude), h.divisor) << h.value;
+    values.push_back(h.value < 0 ? 0 - static_cast<u64>(h.value) : static_cast<u64>(h.value));
+    want.push_back(h.divisor);
   }
+  expect_least(values, want);
 }
 
 TEST(Split, OneAndMinusOneHaveNoDivisor) {
@@ -70,34 +135,82 @@ TEST(Split, HardNumbers) {
 
 TEST_P(SmallestPrimeFactor, BalancedSemiprimesOf34To63Bits) {
   std::mt19937_64 rng(34);
+  std::vector<u64> values, want;
   for (int bits = 34; bits <= 63; ++bits) {
-    SCOPED_TRACE(bits);
     const int low = bits / 2, high = bits - low;
     for (int i = 0; i < 4; ++i) {
       // Top bit set in each factor; the product has bits or bits-1 bits.
-      const u64 p = testing::prime_at_or_below((u64{1} << (low - 1)) |
-                                               (rng() >> (65 - low)));
-      const u64 q = testing::prime_at_or_below((u64{1} << (high - 1)) |
-                                               (rng() >> (65 - high)));
-      const u64 n = p * q;
-      ASSERT_EQ(smallest_prime_factor(n), std::min(p, q)) << p << " * " << q;
+      const u64 p = testing::prime_at_or_below((u64{1} << (low - 1)) | (rng() >> (65 - low)));
+      const u64 q = testing::prime_at_or_below((u64{1} << (high - 1)) | (rng() >> (65 - high)));
+      values.push_back(p * q);
+      want.push_back(std::min(p, q));
     }
   }
+  expect_least(values, want);
 }
 
 TEST_P(SmallestPrimeFactor, PrimePowersAndUnbalancedProducts) {
   std::mt19937_64 rng(3);
+  std::vector<u64> values, want;
+  auto expect = [&](u64 n, u64 d) {
+    values.push_back(n);
+    want.push_back(d);
+  };
   for (int i = 0; i < 40; ++i) {
     using testing::prime_at_or_below;
     // 11-20 bits, 31 bits and 22 bits.
     const u64 p = prime_at_or_below((u64{1} << 11) + (rng() >> 44));
     const u64 q = prime_at_or_below((u64{1} << 30) + (rng() >> 34));
     const u64 r = prime_at_or_below((u64{1} << 21) + (rng() >> 43));
-    EXPECT_EQ(smallest_prime_factor(p * p), p);
-    EXPECT_EQ(smallest_prime_factor(p * p * p), p);
-    EXPECT_EQ(smallest_prime_factor(p * q), p);
-    EXPECT_EQ(smallest_prime_factor(p * p * r), std::min(p, r));
-    EXPECT_EQ(smallest_prime_factor(r * r * p), std::min(p, r));
+    expect(p * p, p);
+    expect(p * p * p, p);
+    expect(p * q, p);
+    expect(p * p * r, std::min(p, r));
+    expect(r * r * p, std::min(p, r));
+  }
+  expect_least(values, want);
+}
+
+// Batches around the width of a vector (8) and of the scalar lanes; lanes
+// that settle on the same step (one composite many times over) and in
+// every order (primes, which settle after the test, among composites of
+// every size, which settle after different numbers of curves); products of
+// three large primes, whose first split leaves a composite to split again.
+TEST_P(SmallestPrimeFactor, BatchesOfEveryShape) {
+  using testing::prime_at_or_below;
+  const u64 p21 = prime_at_or_below(1 << 21), q21 = prime_at_or_below((1 << 21) - 100);
+  const u64 r21 = prime_at_or_below((1 << 21) - 200);
+  const u64 p31 = prime_at_or_below(u64{1} << 31), q31 = prime_at_or_below((u64{1} << 31) - 100);
+  const u64 p = prime_at_or_below(3037000493u), q = prime_at_or_below(3037000453u);
+  const struct {
+    u64 n, want;
+  } mix[] = {
+      {p * q, q},
+      {(u64{1} << 63) - 25, (u64{1} << 63) - 25},
+      {p21 * q21 * r21, r21},
+      {u64{1048573} * 1048571, 1048571},
+      {p31 * q31, q31},
+      {u64{4611686018427387847}, u64{4611686018427387847}},
+      {q21 * 1048573 * r21, 1048573},
+      {u64{1} << 40, 2},
+      {u64{4611686018427387847} * 3, 3},
+  };
+  std::mt19937_64 rng(9);
+  for (const std::size_t size : {0u, 1u, 7u, 8u, 9u, 17u}) {
+    SCOPED_TRACE(size);
+    // The same composite in every lane.
+    std::vector<u64> same(size, p * q), same_want(size, q);
+    expect_least(same, same_want);
+    // Shuffled mixes.
+    for (int round = 0; round < 3; ++round) {
+      std::vector<u64> values, want;
+      for (std::size_t i = 0; i < size; ++i) {
+        const auto& m = mix[rng() % std::size(mix)];
+        values.push_back(m.n);
+        want.push_back(m.want);
+      }
+      expect_least(values, want);
+    }
   }
 }
 

@@ -78,10 +78,10 @@ Point<A> stage1(const A& a, const typename A::Value& a24, const EcmPlan& plan) {
 // pairs, as X_g Z_b - X_b Z_g = (X_g - X_b)(Z_g + Z_b) - X_g Z_g + X_b Z_b,
 // which needs no inversion: two multiplications a pair. rows[m] is the
 // product up to giant step m, rows[0] the stage 1 z alone, for the rare
-// lane whose gcd is all of n.
+// lane whose gcd is all of n; rows has room for plan.m_last + 1 values.
 template <LaneArithmetic A>
 void stage2(const A& a, const Point<A>& q, const typename A::Value& a24, const EcmPlan& plan,
-            std::array<typename A::Value, EcmPlan::max_giants + 1>& rows) {
+            typename A::Value* rows) {
   using Value = typename A::Value;
   // Every baby j is prime to 6, as d is a multiple of 6: two chains,
   // j = 1, 7, 13, ... and j = 5, 11, 17, ..., by P(j + 6) = P(j) + 6Q with
@@ -99,7 +99,9 @@ void stage2(const A& a, const Point<A>& q, const typename A::Value& a24, const E
     if (j + 10 <= top) chain[j + 10] = add(a, chain[j + 4], q6, chain[j == 1 ? 1 : j - 2]);
   }
   std::array<Point<A>, EcmPlan::max_babies> baby{};
-  std::array<Value, EcmPlan::max_babies> baby_xz{};
+  // Plain arrays of values: a vector type as a template argument loses its
+  // alignment attribute.
+  Value baby_xz[EcmPlan::max_babies];
   for (std::uint32_t i = 0; i < plan.baby_count; ++i) {
     baby[i] = chain[plan.babies[i]];
     baby_xz[i] = a.mul(baby[i].x, baby[i].z);
@@ -147,7 +149,7 @@ void ecm_curves(const A& a, const u64* n, const u64* sigma, const EcmPlan& plan,
   for (std::size_t i = 0; i < width; ++i) squares[i] = sigma[i] * sigma[i] % n[i];
   const Value a24 = a.to(A::load(squares.data()));
   const Point<A> q = detail::stage1(a, a24, plan);
-  std::array<Value, EcmPlan::max_giants + 1> rows;
+  Value rows[EcmPlan::max_giants + 1];
   detail::stage2(a, q, a24, plan, rows);
   std::array<u64, width> product{};
   A::store(product.data(), a.from(rows[plan.m_last]));

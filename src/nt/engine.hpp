@@ -69,10 +69,12 @@ class Engine {
       test<ModulusClass::below_2_50>();
       test<ModulusClass::below_2_62>();
       test<ModulusClass::below_2_63>();
+      test<ModulusClass::below_2_64>();
       for (std::size_t plan = 0; plan < ecm_plans.size(); ++plan) {
         curves<ModulusClass::below_2_50>(plan);
         curves<ModulusClass::below_2_62>(plan);
         curves<ModulusClass::below_2_63>(plan);
+        curves<ModulusClass::below_2_64>(plan);
       }
     }
     jobs_.clear();

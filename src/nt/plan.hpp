@@ -19,14 +19,16 @@ FACTORS_LEVEL_BEGIN
 // Which Montgomery variant a modulus takes. Below 2^50 a product fits one
 // 52-bit digit of IFMA with room for lazy residues; below 2^62 residues may
 // stay in [0, 2n) (no correction after a product); below 2^63 sums cannot
-// wrap. Odd values never reach 2^63: the largest magnitude is 2^63 itself.
-enum class ModulusClass : unsigned char { below_2_50, below_2_62, below_2_63 };
-inline constexpr std::size_t modulus_classes = 3;
+// wrap. The program's odd magnitudes never reach 2^63 (the largest
+// magnitude is 2^63 itself); the search takes any 64-bit value.
+enum class ModulusClass : unsigned char { below_2_50, below_2_62, below_2_63, below_2_64 };
+inline constexpr std::size_t modulus_classes = 4;
 
 constexpr ModulusClass modulus_class(u64 n) {
   return n < (u64{1} << 50)   ? ModulusClass::below_2_50
          : n < (u64{1} << 62) ? ModulusClass::below_2_62
-                              : ModulusClass::below_2_63;
+         : n < (u64{1} << 63) ? ModulusClass::below_2_63
+                              : ModulusClass::below_2_64;
 }
 
 // A composite below this is split by Pollard-Brent, whose few hundred steps

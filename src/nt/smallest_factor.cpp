@@ -4,34 +4,19 @@
 #include "nt/smallest_factor.hpp"
 
 #include "nt/engine.hpp"
-#include "nt/interleaved.hpp"
-#include "nt/montgomery.hpp"
+#include "nt/families.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
 namespace {
 
-// The one-lane arithmetic for a modulus class.
-template <ModulusClass c>
-using Scalar = std::conditional_t<c == ModulusClass::below_2_63, Montgomery63, Montgomery62>;
-
-// One value: its primality test on one lane; two of its curves at once,
-// whose steps fill each other's multiplication waits.
-struct OneValue {
-  template <ModulusClass c>
-  using Prime = Scalar<c>;
-  template <ModulusClass c>
-  using Curves = Interleaved<Scalar<c>, 2>;
-};
-
-// Many values: interleaved in scalar registers.
-struct Batch {
-  static constexpr std::size_t lanes = 4;
-  template <ModulusClass c>
-  using Prime = Interleaved<Scalar<c>, lanes>;
-  template <ModulusClass c>
-  using Curves = Interleaved<Scalar<c>, lanes>;
-};
+// The batch's lanes: eight per vector where the level has AVX-512 IFMA,
+// else scalar registers.
+#if defined(__AVX512F__) && defined(__AVX512IFMA__)
+using BatchLanes = IfmaLanes<IfmaNative>;
+#else
+using BatchLanes = InterleavedLanes<4>;
+#endif
 
 }  // namespace
 
@@ -41,12 +26,12 @@ std::uint64_t smallest_prime_factor(std::uint64_t n) {
   const u64 t = trial_divide(n);
   if (t != 0) return t;
   u64 d = 0;
-  Engine<OneValue>().run({&n, 1}, {&d, 1});
+  Engine<OneValueLanes>().run({&n, 1}, {&d, 1});
   return d;
 }
 
 void least_prime_factors(std::span<const std::uint64_t> values, std::span<std::uint64_t> out) {
-  Engine<Batch>().run(values, out);
+  Engine<BatchLanes>().run(values, out);
 }
 
 FACTORS_LEVEL_END

@@ -1,0 +1,61 @@
+// The lane arithmetics the engine (nt/engine.hpp) takes for each modulus
+// class: one value at a time, a batch in scalar registers, a batch in
+// AVX-512 IFMA vectors.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+
+#include "level.hpp"
+#include "nt/ifma.hpp"
+#include "nt/ifma_ops.hpp"
+#include "nt/interleaved.hpp"
+#include "nt/montgomery.hpp"
+#include "nt/plan.hpp"
+
+namespace factors {
+FACTORS_LEVEL_BEGIN
+
+// The one-lane arithmetic for a modulus class.
+template <ModulusClass c>
+using Scalar = std::conditional_t<
+    c == ModulusClass::below_2_64, Montgomery64,
+    std::conditional_t<c == ModulusClass::below_2_63, Montgomery63, Montgomery62>>;
+
+// One value: its primality test on one lane; two of its curves at once,
+// whose steps fill each other's multiplication waits.
+struct OneValueLanes {
+  template <ModulusClass c>
+  using Prime = Scalar<c>;
+  template <ModulusClass c>
+  using Curves = Interleaved<Scalar<c>, 2>;
+};
+
+// Many values, N at a time in scalar registers.
+template <std::size_t N>
+struct InterleavedLanes {
+  template <ModulusClass c>
+  using Prime = Interleaved<Scalar<c>, N>;
+  template <ModulusClass c>
+  using Curves = Interleaved<Scalar<c>, N>;
+};
+
+// Many values, eight at a time in vectors: one 52-bit digit below 2^50,
+// two above, lazy residues below 2^62; from 2^63, where a sum of two
+// residues no longer fits a lane, in scalar registers.
+template <class Ops>
+struct IfmaLanes {
+  template <ModulusClass c>
+  using Arithmetic = std::conditional_t<
+      c == ModulusClass::below_2_50, Ifma<Ops, 1, true>,
+      std::conditional_t<c == ModulusClass::below_2_62, Ifma<Ops, 2, true>,
+                         std::conditional_t<c == ModulusClass::below_2_63, Ifma<Ops, 2, false>,
+                                            Interleaved<Montgomery64, 4>>>>;
+  template <ModulusClass c>
+  using Prime = Arithmetic<c>;
+  template <ModulusClass c>
+  using Curves = Arithmetic<c>;
+};
+
+FACTORS_LEVEL_END
+}  // namespace factors
