@@ -56,11 +56,9 @@ typename A::Mask baillie_psw(const A& a, const u64* n) {
 
   // Per lane: Baillie's P, the least P >= 3 with (P^2 - 4 / n) = -1 (small
   // for a non-square n, far below sqrt(n) for n >= 2^20, so a zero symbol
-  // means a proper common factor); n - 1 = d 2^s and n + 1 = e 2^t; and the
-  // exponents' bits as masks across the lanes.
-  std::array<u64, width> p{};
+  // means a proper common factor); n - 1 = d 2^s and n + 1 = e 2^t.
+  std::array<u64, width> p{}, d{}, e{};
   std::array<int, width> s{}, t{};
-  std::array<Mask, 64> d_bits{}, e_bits{};
   Mask factor_found = 0;
   int top = 0, s_max = 0, t_max = 0;
   for (std::size_t i = 0; i < width; ++i) {
@@ -76,11 +74,10 @@ typename A::Mask baillie_psw(const A& a, const u64* n) {
     p[i] = q % n[i];
     s[i] = std::countr_zero(n[i] - 1);
     t[i] = std::countr_zero(n[i] + 1);
-    const u64 d = (n[i] - 1) >> s[i];
-    const u64 e = (n[i] + 1) >> t[i];
-    for (u64 b = d; b != 0; b &= b - 1) d_bits[static_cast<std::size_t>(std::countr_zero(b))] |= Mask{1} << i;
-    for (u64 b = e; b != 0; b &= b - 1) e_bits[static_cast<std::size_t>(std::countr_zero(b))] |= Mask{1} << i;
-    top = std::max({top, static_cast<int>(std::bit_width(d)), static_cast<int>(std::bit_width(e))});
+    d[i] = (n[i] - 1) >> s[i];
+    e[i] = (n[i] + 1) >> t[i];
+    top = std::max({top, static_cast<int>(std::bit_width(d[i])),
+                    static_cast<int>(std::bit_width(e[i]))});
     s_max = std::max(s_max, s[i]);
     t_max = std::max(t_max, t[i]);
   }
@@ -90,6 +87,8 @@ typename A::Mask baillie_psw(const A& a, const u64* n) {
   const Value minus_one = a.sub(a.zero(), one);
   const Value minus_two = a.sub(a.zero(), two);
   const Value pm = a.to(A::load(p.data()));
+  const Value d_lanes = A::load(d.data());
+  const Value e_lanes = A::load(e.data());
 
   // Strong test: 2^d left to right, where multiplying by the base is a
   // doubling. Lucas: V_e from the pair (V_k, V_k+1) by V_2k = V_k^2 - 2,
@@ -103,15 +102,15 @@ typename A::Mask baillie_psw(const A& a, const u64* n) {
   Value pr = pm;   // V_1
   Mask last = 0;   // the previous Lucas bits; (V_0, V_1) counts as bits 0
   for (int bit = top - 1; bit >= 0; --bit) {
-    const auto b = static_cast<std::size_t>(bit);
     x = a.sqr(x);
-    x = A::select(d_bits[b], a.add(x, x), x);
+    x = A::select(A::bit(d_lanes, bit), a.add(x, x), x);
     // Bit clear: square V_k; set: square V_k+1. V_k is sq after a clear
     // bit and pr after a set one, so the choice flips with the bit.
-    const Value base = A::select(e_bits[b] ^ last, pr, sq);
+    const Mask e_bit = A::bit(e_lanes, bit);
+    const Value base = A::select(e_bit ^ last, pr, sq);
     pr = a.sub(a.mul(sq, pr), pm);
     sq = a.sub(a.sqr(base), two);
-    last = e_bits[b];
+    last = e_bit;
   }
   // Bit clear: (V_k, V_k+1) = (sq, pr); set: (pr, sq).
   Value v = A::select(last, pr, sq);

@@ -28,7 +28,7 @@ namespace detail {
 
 // 2p, given (A + 2) / 4.
 template <LaneArithmetic A>
-Point<A> dbl(const A& a, const Point<A>& p, const typename A::Value& a24) {
+[[gnu::always_inline]] inline Point<A> dbl(const A& a, const Point<A>& p, const typename A::Value& a24) {
   const auto s = a.sqr(a.add(p.x, p.z));
   const auto d = a.sqr(a.sub(p.x, p.z));
   const auto t = a.sub(s, d);  // 4xz
@@ -37,7 +37,7 @@ Point<A> dbl(const A& a, const Point<A>& p, const typename A::Value& a24) {
 
 // p + q, given p - q. Symmetric in p and q.
 template <LaneArithmetic A>
-Point<A> add(const A& a, const Point<A>& p, const Point<A>& q, const Point<A>& diff) {
+[[gnu::always_inline]] inline Point<A> add(const A& a, const Point<A>& p, const Point<A>& q, const Point<A>& diff) {
   const auto u = a.mul(a.sub(p.x, p.z), a.add(q.x, q.z));
   const auto v = a.mul(a.add(p.x, p.z), a.sub(q.x, q.z));
   return {a.mul(diff.z, a.sqr(a.add(u, v))), a.mul(diff.x, a.sqr(a.sub(u, v)))};
@@ -46,7 +46,7 @@ Point<A> add(const A& a, const Point<A>& p, const Point<A>& q, const Point<A>& d
 // The same when p - q is the start point (2 : 1): a doubling in place of a
 // multiplication.
 template <LaneArithmetic A>
-Point<A> add_to_start(const A& a, const Point<A>& p, const Point<A>& q) {
+[[gnu::always_inline]] inline Point<A> add_to_start(const A& a, const Point<A>& p, const Point<A>& q) {
   const auto u = a.mul(a.sub(p.x, p.z), a.add(q.x, q.z));
   const auto v = a.mul(a.add(p.x, p.z), a.sub(q.x, q.z));
   const auto w = a.sqr(a.sub(u, v));

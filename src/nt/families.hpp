@@ -51,10 +51,12 @@ struct IfmaLanes {
       std::conditional_t<c == ModulusClass::below_2_62, Ifma<Ops, 2, true>,
                          std::conditional_t<c == ModulusClass::below_2_63, Ifma<Ops, 2, false>,
                                             Interleaved<Montgomery64, 4>>>>;
+  // Two vectors at once: one chain of dependent multiply-adds would leave
+  // the vector units waiting.
   template <ModulusClass c>
-  using Prime = Arithmetic<c>;
+  using Prime = Interleaved<Arithmetic<c>, 2>;
   template <ModulusClass c>
-  using Curves = Arithmetic<c>;
+  using Curves = Interleaved<Arithmetic<c>, 2>;
 };
 
 FACTORS_LEVEL_END

@@ -29,8 +29,8 @@ class Ifma {
   using Value = typename Ops::Vec;
   using Mask = unsigned;
 
-  static Value load(const u64* p) { return Ops::load(p); }
-  static void store(u64* p, const Value& v) { Ops::store(p, v); }
+  [[gnu::always_inline]] static Value load(const u64* p) { return Ops::load(p); }
+  [[gnu::always_inline]] static void store(u64* p, const Value& v) { Ops::store(p, v); }
 
   explicit Ifma(const u64* moduli) {
     std::array<u64, width> lo{}, hi{}, bound{}, neg_inv{}, r2{}, one{};
@@ -58,29 +58,33 @@ class Ifma {
   }
 
   // Plain residues in [0, n) -> Montgomery form.
-  Value to(const Value& a) const { return mul(a, r2_); }
+  [[gnu::always_inline]] Value to(const Value& a) const { return mul(a, r2_); }
   // Montgomery form -> plain residues in [0, n).
-  Value from(const Value& a) const { return canonical(mul(a, Ops::set1(1))); }
+  [[gnu::always_inline]] Value from(const Value& a) const { return canonical(mul(a, Ops::set1(1))); }
 
-  Value mul(const Value& a, const Value& b) const {
+  [[gnu::always_inline]] Value mul(const Value& a, const Value& b) const {
     const Value r = redc_product(a, b);
     if constexpr (lazy) return r;
     return canonical(r);
   }
-  Value sqr(const Value& a) const { return mul(a, a); }
-  Value add(const Value& a, const Value& b) const {
+  [[gnu::always_inline]] Value sqr(const Value& a) const { return mul(a, a); }
+  [[gnu::always_inline]] Value add(const Value& a, const Value& b) const {
     const Value s = Ops::add(a, b);
     return Ops::min(s, Ops::sub(s, bound_));
   }
-  Value sub(const Value& a, const Value& b) const {
+  [[gnu::always_inline]] Value sub(const Value& a, const Value& b) const {
     const Value d = Ops::add(Ops::sub(a, b), bound_);
     return Ops::min(d, Ops::sub(d, bound_));
   }
-  static Value select(Mask m, const Value& a, const Value& b) {
+  [[gnu::always_inline]] static Value select(Mask m, const Value& a, const Value& b) {
     return Ops::blend(static_cast<typename Ops::Mask>(m), b, a);
   }
-  Mask equal(const Value& a, const Value& b) const {
+  [[gnu::always_inline]] Mask equal(const Value& a, const Value& b) const {
     return Ops::cmpeq(canonical(a), canonical(b));
+  }
+  [[gnu::always_inline]] static Mask bit(const Value& a, int b) {
+    const Value one_bit = Ops::set1(u64{1} << b);
+    return Ops::cmpeq(Ops::and_(a, one_bit), one_bit);
   }
   Value zero() const { return Ops::zero(); }
   Value one() const { return one_; }
@@ -89,10 +93,10 @@ class Ifma {
   static constexpr u64 low52 = (u64{1} << 52) - 1;
 
   // [0, 2n) -> [0, n).
-  Value canonical(const Value& a) const { return Ops::min(a, Ops::sub(a, n_)); }
+  [[gnu::always_inline]] Value canonical(const Value& a) const { return Ops::min(a, Ops::sub(a, n_)); }
 
   // a b R^-1 mod n, in [0, 2n), for a b < n R.
-  Value redc_product(const Value& a, const Value& b) const {
+  [[gnu::always_inline]] Value redc_product(const Value& a, const Value& b) const {
     const Value zero = Ops::zero();
     if constexpr (digits == 1) {
       const Value lo = Ops::madd52lo(zero, a, b);

@@ -1,7 +1,9 @@
-// Interleaved<M, N>: N moduli in scalar registers, each lane a one-modulus
-// Montgomery arithmetic M. The lanes' steps are independent, so the
-// multiplier starts one while others wait out its latency: the batch path
-// of processors without AVX-512 IFMA.
+// Interleaved<M, N>: N copies of the lane arithmetic M side by side, each
+// with moduli of its own, N * M::width lanes in all. Their steps are
+// independent, so the multiplier starts one while others wait out its
+// latency: with M one-lane Montgomery, the batch path of processors
+// without AVX-512 IFMA; with M a vector arithmetic, two chains of vector
+// multiplications where one would leave the units idle.
 #pragma once
 
 #include <array>
@@ -16,60 +18,86 @@
 namespace factors {
 FACTORS_LEVEL_BEGIN
 
-template <class M, std::size_t N>
+template <LaneArithmetic M, std::size_t N>
 class Interleaved {
+  static constexpr std::size_t w = M::width;
+
  public:
-  static constexpr std::size_t width = N;
-  using Value = std::array<u64, N>;
+  static constexpr std::size_t width = N * w;
+  // A plain array: a vector type as a template argument loses its
+  // alignment attribute.
+  struct Value {
+    typename M::Value part[N];
+  };
   using Mask = unsigned;
 
-  explicit Interleaved(const u64* moduli) : m_(make(moduli, std::make_index_sequence<N>())) {}
+  explicit Interleaved(const u64* moduli)
+      : m_(make(moduli, std::make_index_sequence<N>())) {}
 
-  static Value load(const u64* p) {
-    Value v;
-    for (std::size_t i = 0; i < N; ++i) v[i] = p[i];
-    return v;
+  [[gnu::always_inline]] static Value load(const u64* p) {
+    return each_static([&](std::size_t k) { return M::load(p + k * w); });
   }
-  static void store(u64* p, const Value& v) {
-    for (std::size_t i = 0; i < N; ++i) p[i] = v[i];
+  [[gnu::always_inline]] static void store(u64* p, const Value& v) {
+    for (std::size_t k = 0; k < N; ++k) M::store(p + k * w, v.part[k]);
   }
 
-  Value to(const Value& a) const { return each([&](std::size_t i) { return m_[i].to(a[i]); }); }
-  Value from(const Value& a) const {
-    return each([&](std::size_t i) { return m_[i].from(a[i]); });
+  [[gnu::always_inline]] Value to(const Value& a) const {
+    return each([&](std::size_t k) { return m_[k].to(a.part[k]); });
   }
-  Value mul(const Value& a, const Value& b) const {
-    return each([&](std::size_t i) { return m_[i].mul(a[i], b[i]); });
+  [[gnu::always_inline]] Value from(const Value& a) const {
+    return each([&](std::size_t k) { return m_[k].from(a.part[k]); });
   }
-  Value sqr(const Value& a) const { return mul(a, a); }
-  Value add(const Value& a, const Value& b) const {
-    return each([&](std::size_t i) { return m_[i].add(a[i], b[i]); });
+  [[gnu::always_inline]] Value mul(const Value& a, const Value& b) const {
+    return each([&](std::size_t k) { return m_[k].mul(a.part[k], b.part[k]); });
   }
-  Value sub(const Value& a, const Value& b) const {
-    return each([&](std::size_t i) { return m_[i].sub(a[i], b[i]); });
+  [[gnu::always_inline]] Value sqr(const Value& a) const { return mul(a, a); }
+  [[gnu::always_inline]] Value add(const Value& a, const Value& b) const {
+    return each([&](std::size_t k) { return m_[k].add(a.part[k], b.part[k]); });
   }
-  static Value select(Mask mask, const Value& a, const Value& b) {
-    return each([&](std::size_t i) { return (mask >> i) & 1 ? a[i] : b[i]; });
+  [[gnu::always_inline]] Value sub(const Value& a, const Value& b) const {
+    return each([&](std::size_t k) { return m_[k].sub(a.part[k], b.part[k]); });
   }
-  Mask equal(const Value& a, const Value& b) const {
+  [[gnu::always_inline]] static Value select(Mask mask, const Value& a, const Value& b) {
+    return each_static([&](std::size_t k) {
+      return M::select(part_mask(mask, k), a.part[k], b.part[k]);
+    });
+  }
+  [[gnu::always_inline]] Mask equal(const Value& a, const Value& b) const {
     Mask mask = 0;
-    for (std::size_t i = 0; i < N; ++i) mask |= m_[i].equal(a[i], b[i]) << i;
+    for (std::size_t k = 0; k < N; ++k) mask |= m_[k].equal(a.part[k], b.part[k]) << (k * w);
     return mask;
   }
-  Value zero() const { return Value{}; }
-  Value one() const { return each([&](std::size_t i) { return m_[i].one(); }); }
+  [[gnu::always_inline]] static Mask bit(const Value& a, int b) {
+    Mask mask = 0;
+    for (std::size_t k = 0; k < N; ++k) mask |= M::bit(a.part[k], b) << (k * w);
+    return mask;
+  }
+  Value zero() const {
+    return each([&](std::size_t k) { return m_[k].zero(); });
+  }
+  Value one() const {
+    return each([&](std::size_t k) { return m_[k].one(); });
+  }
 
  private:
-  template <std::size_t... i>
-  static std::array<M, N> make(const u64* moduli, std::index_sequence<i...>) {
-    return {M(moduli[i])...};
+  static Mask part_mask(Mask mask, std::size_t k) {
+    return (mask >> (k * w)) & all_lanes<M>;
+  }
+
+  template <std::size_t... k>
+  static std::array<M, N> make(const u64* moduli, std::index_sequence<k...>) {
+    return {M(moduli + k * w)...};
   }
 
   template <class F>
-  [[gnu::always_inline]] static Value each(F&& f) {
+  [[gnu::always_inline]] static Value each_static(F&& f) {
     Value r;
-    for (std::size_t i = 0; i < N; ++i) r[i] = f(i);
+    for (std::size_t k = 0; k < N; ++k) r.part[k] = f(k);
     return r;
+  }
+  template <class F>
+  [[gnu::always_inline]] Value each(F&& f) const {
+    return each_static(f);
   }
 
   std::array<M, N> m_;

@@ -17,7 +17,8 @@ FACTORS_LEVEL_BEGIN
 // have bit i for lane i. to() and from() convert from and to plain
 // residues in [0, n); equal() compares residues, whatever representative a
 // lazy model keeps; select(m, a, b) takes a's lanes where m is set.
-// load() and store() move the raw lanes of a value, width words.
+// load() and store() move the raw lanes of a value, width words; bit(v, b)
+// tells the lanes whose raw word has bit b set.
 template <class A>
 concept LaneArithmetic =
     requires(const A& a, typename A::Value x, typename A::Mask m, const std::uint64_t* in,
@@ -35,6 +36,7 @@ concept LaneArithmetic =
       { a.sub(x, x) } -> std::same_as<typename A::Value>;
       { A::select(m, x, x) } -> std::same_as<typename A::Value>;
       { a.equal(x, x) } -> std::same_as<typename A::Mask>;
+      { A::bit(x, 0) } -> std::same_as<typename A::Mask>;
       { a.zero() } -> std::same_as<typename A::Value>;
       { a.one() } -> std::same_as<typename A::Value>;
     };

@@ -72,6 +72,7 @@ class Montgomery {
 
   // a where the mask is set, else b.
   static u64 select(Mask mask, u64 a, u64 b) { return mask != 0 ? a : b; }
+  static Mask bit(u64 a, int b) { return static_cast<Mask>((a >> b) & 1); }
   // Whether a and b are the same residue.
   Mask equal(u64 a, u64 b) const { return canonical(a) == canonical(b) ? 1u : 0u; }
 
