@@ -118,36 +118,41 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d)
 }
 
 // Bounds by the size of n, tuned on balanced semiprimes (the hardest case:
-// the least factor has half the bits) by time per factorisation: larger B1
-// means fewer but dearer curves. A pair in stage 2 costs two
-// multiplications, a bit of stage 1 about nine.
+// the least factor has half the bits) by time per factorisation with eight
+// IFMA lanes: larger B1 means fewer but dearer curves. A pair in stage 2
+// costs two multiplications, a bit of stage 1 nine, on every arithmetic,
+// so the same bounds suit them all.
+// Plan 1 is the first curve for values of unknown shape near the top; the
+// top plan measured best on random composites there, and within noise of
+// larger bounds on balanced ones.
 inline constexpr std::array<EcmPlan, 6> ecm_plans = {
-    make_plan(35, 900, 60),   make_plan(47, 2400, 120), make_plan(70, 3500, 120),
+    make_plan(25, 500, 60),    make_plan(35, 900, 60),   make_plan(70, 2500, 120),
     make_plan(85, 4300, 120), make_plan(150, 7500, 210), make_plan(175, 8800, 210)};
 static_assert(ecm_plans[0].k_bits > 0 && ecm_plans[1].k_bits > 0 && ecm_plans[2].k_bits > 0 &&
               ecm_plans[3].k_bits > 0 && ecm_plans[4].k_bits > 0 && ecm_plans[5].k_bits > 0);
 
-// The first curves a composite gets: values of unknown shape often have one
-// factor far smaller than the square root, which a cheap curve finds
-// before the dear ones that a balanced product needs.
+// The plans a composite goes through, each for so many curves (0: until
+// one splits it).
 struct EcmStep {
-  std::uint8_t plan;      // index into ecm_plans
-  std::uint8_t curves;    // how many curves at that plan; 0: until one splits n
+  std::uint8_t plan;    // index into ecm_plans
+  std::uint8_t curves;  // 0: until one splits n
 };
 
 struct SplitRoute {
-  std::array<EcmStep, 2> steps;
-  std::uint8_t step_count;
+  static constexpr std::size_t max_steps = 3;
+  std::array<EcmStep, max_steps> steps;
 };
 
-// The ECM steps for a composite n >= rho_below.
+// The ECM steps for a composite n >= rho_below. Near the top, where curves
+// cost the most, values of unknown shape often have one factor far below
+// the square root, which a cheap curve or two find before the dear ones
+// that a balanced product needs.
 constexpr SplitRoute split_route(u64 n) {
   const auto bits = std::bit_width(n);
-  const std::uint8_t plan = bits <= 42 ? 0 : bits <= 46 ? 1 : bits <= 50 ? 2
-                            : bits <= 54 ? 3 : bits <= 58 ? 4 : 5;
-  // Near the top, where curves cost the most, one small curve goes first.
-  if (bits >= 62) return {{EcmStep{0, 1}, EcmStep{plan, 0}}, 2};
-  return {{EcmStep{plan, 0}, EcmStep{}}, 1};
+  const std::uint8_t plan = bits <= 36 ? 0 : bits <= 42 ? 2 : bits <= 50 ? 3
+                            : bits <= 58 ? 4 : 5;
+  if (bits >= 62) return {{EcmStep{1, 1}, EcmStep{plan, 0}}};
+  return {{EcmStep{plan, 0}}};
 }
 
 // Curves per composite before the guaranteed fallback (Pollard-Brent) takes
