@@ -1,6 +1,8 @@
 // Fuzz target: the least-divisor search, judged by GMP. Any 64-bit value:
 // the divisor divides it, is prime, and no smaller prime below 2^16 divides
 // it. Products of fuzzer-chosen primes: the divisor is the least of them.
+// The values of one input together, as a batch on every level and on
+// emulated AVX-512 IFMA: the same divisors as one at a time.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <gmp.h>
 
@@ -9,6 +11,10 @@
 #include <vector>
 
 #include "check.hpp"
+#include "cpu.hpp"
+#include "kernels.hpp"
+#include "nt/engine.hpp"
+#include "nt/families.hpp"
 #include "nt/smallest_factor.hpp"
 
 namespace {
@@ -57,6 +63,29 @@ u64 prime_of_bits(FuzzedDataProvider& in, int bits) {
   return next_prime(in.ConsumeIntegralInRange<u64>(0, top));
 }
 
+// The values an input has checked one at a time, to be checked again as
+// one batch.
+std::vector<u64>& batch() {
+  static std::vector<u64> values;
+  return values;
+}
+
+// The batch through every level this processor runs, and through the
+// engine on emulated AVX-512 IFMA, against the one-value search.
+void check_batch(const std::vector<u64>& values) {
+  std::vector<u64> want(values.size()), got(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) want[i] = factors::smallest_prime_factor(values[i]);
+  for (const factors::Isa isa : factors::all_isas) {
+    if (!factors::cpu_supports(isa)) continue;
+    std::fill(got.begin(), got.end(), 0);
+    factors::kernels(isa).least_prime_factors(values, got);
+    FACTORS_FUZZ_CHECK(got == want);
+  }
+  std::fill(got.begin(), got.end(), 0);
+  factors::Engine<factors::IfmaLanes<factors::IfmaEmulated>>().run(values, got);
+  FACTORS_FUZZ_CHECK(got == want);
+}
+
 // split(value) writes value = quotient * divisor with the least prime
 // factor of |value|, or nothing for 1 and -1.
 void check_split(std::int64_t value, u64 least) {
@@ -68,6 +97,7 @@ void check_split(std::int64_t value, u64 least) {
 
 void check_any_value(u64 n) {
   if (n == 1) return;  // no divisor >= 2; smallest_prime_factor excludes it
+  batch().push_back(n);
   const u64 d = factors::smallest_prime_factor(n);
   if (n == 0) {
     FACTORS_FUZZ_CHECK(d == 2);
@@ -113,6 +143,7 @@ void check_product(FuzzedDataProvider& in, int shape) {
   }
   if (least == 0 || n > below_2_63) return;
   const auto m = static_cast<u64>(n);
+  batch().push_back(m);
   FACTORS_FUZZ_CHECK(factors::smallest_prime_factor(m) == least);
   check_split(static_cast<std::int64_t>(m), least);
   check_split(-static_cast<std::int64_t>(m), least);
@@ -120,12 +151,18 @@ void check_product(FuzzedDataProvider& in, int shape) {
 
 }  // namespace
 
+// Values of fuzzer-chosen shapes, each checked alone, then all of them as
+// one batch.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  const int shape = in.ConsumeIntegralInRange(0, 3);
-  if (shape == 3)
-    check_any_value(in.ConsumeIntegral<u64>());
-  else
-    check_product(in, shape);
+  batch().clear();
+  do {
+    const int shape = in.ConsumeIntegralInRange(0, 3);
+    if (shape == 3)
+      check_any_value(in.ConsumeIntegral<u64>());
+    else
+      check_product(in, shape);
+  } while (in.remaining_bytes() > 0 && batch().size() < 40);
+  check_batch(batch());
   return 0;
 }

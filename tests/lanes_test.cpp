@@ -1,0 +1,275 @@
+// Every lane arithmetic against 128-bit remainders, and what is written
+// once over them (Baillie-PSW, the ECM ladder and curves) on each: lanes
+// with moduli of their own, edge moduli beside random ones. Built at the
+// lowest level, with IFMA emulated, and for AVX-512 IFMA with the native
+// instructions too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "nt/bpsw.hpp"
+#include "nt/ecm.hpp"
+#include "nt/families.hpp"
+#include "nt/ifma.hpp"
+#include "nt/interleaved.hpp"
+#include "nt/montgomery.hpp"
+#include "reference.hpp"
+
+namespace factors {
+namespace {
+
+u64 mulmod(u64 a, u64 b, u64 n) { return static_cast<u64>(u128{a} * b % n); }
+
+// A model and the moduli it takes: odd, above 1, below `bound`.
+template <class A, u64 bound_>
+struct Model {
+  using Arithmetic = A;
+  static constexpr u64 bound = bound_;
+};
+
+constexpr u64 below_2_50 = u64{1} << 50, below_2_62 = u64{1} << 62,
+              below_2_63 = u64{1} << 63, any = ~u64{0};
+
+template <class Ops>
+using IfmaModels =
+    ::testing::Types<Model<Ifma<Ops, 1, true>, below_2_50>, Model<Ifma<Ops, 2, true>, below_2_62>,
+                     Model<Ifma<Ops, 2, false>, below_2_63>,
+                     Model<Interleaved<Ifma<Ops, 2, false>, 2>, below_2_63>>;
+
+#ifdef FACTORS_TEST_IFMA_NATIVE
+static_assert(ifma_native_available(), "the native copy must be built for AVX-512 IFMA");
+using Models = IfmaModels<IfmaNative>;
+#else
+using Models = ::testing::Types<
+    Model<Montgomery62, below_2_62>, Model<Montgomery63, below_2_63>, Model<Montgomery64, any>,
+    Model<Interleaved<Montgomery62, 4>, below_2_62>, Model<Interleaved<Montgomery64, 3>, any>,
+    Model<Ifma<IfmaEmulated, 1, true>, below_2_50>, Model<Ifma<IfmaEmulated, 2, true>, below_2_62>,
+    Model<Ifma<IfmaEmulated, 2, false>, below_2_63>,
+    Model<Interleaved<Ifma<IfmaEmulated, 2, false>, 2>, below_2_63>>;
+#endif
+
+template <class M>
+class Lanes : public ::testing::Test {
+ protected:
+  using A = typename M::Arithmetic;
+  static constexpr std::size_t width = A::width;
+  using Words = std::array<u64, width>;
+
+  // Moduli for the lanes: the edge ones the model takes, then random ones
+  // of every size, each lane a different one.
+  static std::vector<Words> moduli_sets() {
+    std::vector<u64> edge = {3, 5, 1'000'003, (u64{1} << 32) - 5, (u64{1} << 32) + 1,
+                             (u64{1} << 50) - 27, (u64{1} << 50) - 1, (u64{1} << 50) + 1,
+                             (u64{1} << 52) + 1, (u64{1} << 61) - 1, (u64{1} << 62) - 57,
+                             (u64{1} << 62) + 135, (u64{1} << 63) - 25, (u64{1} << 63) + 29,
+                             ~u64{0}};
+    std::erase_if(edge, [](u64 n) { return n >= M::bound; });
+    std::mt19937_64 rng(width);
+    std::vector<Words> sets;
+    for (std::size_t s = 0; s < 12; ++s) {
+      Words n{};
+      for (std::size_t i = 0; i < width; ++i) {
+        const std::size_t k = s * width + i;
+        n[i] = k < edge.size() ? edge[k] : ((rng() >> (rng() % 60)) | 1) % M::bound | 1;
+        if (n[i] < 3) n[i] = 3;
+      }
+      sets.push_back(n);
+    }
+    return sets;
+  }
+
+  static typename A::Value value(const Words& w) { return A::load(w.data()); }
+  static Words words(const typename A::Value& v) {
+    Words w{};
+    A::store(w.data(), v);
+    return w;
+  }
+};
+TYPED_TEST_SUITE(Lanes, Models);
+
+TYPED_TEST(Lanes, ArithmeticAgreesWithWideRemainders) {
+  using Ar = typename TestFixture::A;
+  using W = typename TestFixture::Words;
+  constexpr std::size_t lanes = TestFixture::width;
+  std::mt19937_64 rng(20261217);
+  for (const W& n : this->moduli_sets()) {
+    const Ar a(n.data());
+    W one{};
+    for (std::size_t i = 0; i < lanes; ++i) one[i] = 1 % n[i];
+    ASSERT_EQ(this->words(a.from(a.one())), one);
+    W chain_want = one;
+    auto chain = a.one();
+    for (int round = 0; round < 300; ++round) {
+      W x{}, y{}, prod{}, sum{}, diff{};
+      for (std::size_t i = 0; i < lanes; ++i) {
+        x[i] = round % 3 == 1 ? n[i] - 1 - rng() % std::min<u64>(n[i], 3) : rng() % n[i];
+        y[i] = round % 3 == 2 ? rng() % std::min<u64>(n[i], 3) : rng() % n[i];
+        prod[i] = mulmod(x[i], y[i], n[i]);
+        sum[i] = static_cast<u64>((u128{x[i]} + y[i]) % n[i]);
+        diff[i] = static_cast<u64>((u128{x[i]} + n[i] - y[i]) % n[i]);
+      }
+      const auto xm = a.to(this->value(x)), ym = a.to(this->value(y));
+      ASSERT_EQ(this->words(a.from(xm)), x);
+      ASSERT_EQ(this->words(a.from(a.mul(xm, ym))), prod);
+      ASSERT_EQ(this->words(a.from(a.sqr(xm))), [&] {
+        W s{};
+        for (std::size_t i = 0; i < lanes; ++i) s[i] = mulmod(x[i], x[i], n[i]);
+        return s;
+      }());
+      ASSERT_EQ(this->words(a.from(a.add(xm, ym))), sum);
+      ASSERT_EQ(this->words(a.from(a.sub(xm, ym))), diff);
+      // Lazy models may hold another representative: equal() sees through.
+      const unsigned same = a.equal(a.add(xm, a.zero()), a.sub(xm, a.zero()));
+      ASSERT_EQ(same, all_lanes<Ar>);
+      unsigned want_equal = 0;
+      for (std::size_t i = 0; i < lanes; ++i) want_equal |= (x[i] == y[i] ? 1u : 0u) << i;
+      ASSERT_EQ(a.equal(xm, ym), want_equal);
+      // Chained products keep lazy representatives in play.
+      chain = a.mul(a.add(chain, xm), a.sub(ym, chain));
+      for (std::size_t i = 0; i < lanes; ++i)
+        chain_want[i] = mulmod(static_cast<u64>((u128{chain_want[i]} + x[i]) % n[i]),
+                               static_cast<u64>((u128{y[i]} + n[i] - chain_want[i]) % n[i]), n[i]);
+      ASSERT_EQ(this->words(a.from(chain)), chain_want) << round;
+      // select() and bit() by lane.
+      const auto m = static_cast<unsigned>(rng()) & all_lanes<Ar>;
+      const W picked = this->words(Ar::select(m, this->value(x), this->value(y)));
+      for (std::size_t i = 0; i < lanes; ++i) ASSERT_EQ(picked[i], (m >> i) & 1 ? x[i] : y[i]);
+      const int b = static_cast<int>(rng() % 64);
+      unsigned bits = 0;
+      for (std::size_t i = 0; i < lanes; ++i) bits |= static_cast<unsigned>((x[i] >> b) & 1) << i;
+      ASSERT_EQ(Ar::bit(this->value(x), b), bits);
+    }
+  }
+}
+
+// Primes, composites and base-2 strong pseudoprimes side by side, in every
+// lane position.
+TYPED_TEST(Lanes, BailliePswSeparatesPrimesFromComposites) {
+  using Ar = typename TestFixture::A;
+  constexpr std::size_t lanes = TestFixture::width;
+  std::vector<u64> values = {1'000'003ull * 1'000'033, 3825123056546413051u, 1'048'573,
+                             (u64{1} << 50) - 27,      (u64{1} << 61) - 1,   (u64{1} << 62) - 57,
+                             (u64{1} << 63) - 25,      4611686014132420609u, 18446744073709551557u,
+                             3215031751u,              (u64{1} << 31) - 1};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 200; ++i) values.push_back((rng() >> (rng() % 44)) | (u64{1} << 20) | 1);
+  std::erase_if(values, [](u64 n) {
+    const u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
+    for (u64 s = r > 2 ? r - 2 : 0; s <= r + 2; ++s)
+      if (s * s == n) return true;
+    return n >= TypeParam::bound || n < (u64{1} << 20);
+  });
+  for (std::size_t start = 0; start < values.size(); ++start) {
+    std::array<u64, lanes> n{};
+    for (std::size_t i = 0; i < lanes; ++i) n[i] = values[(start + i * 7) % values.size()];
+    const unsigned prime = baillie_psw(Ar(n.data()), n.data());
+    for (std::size_t i = 0; i < lanes; ++i)
+      ASSERT_EQ((prime >> i) & 1, testing::reference_is_prime(n[i]) ? 1u : 0u)
+          << n[i] << " in lane " << i;
+  }
+}
+
+// The x-only Montgomery ladder in plain 128-bit arithmetic: k (2 : 1) on
+// By^2 = x^3 + Ax^2 + x with a24 = (A + 2) / 4, projective (x, z).
+struct Projective {
+  u64 x, z;
+};
+
+Projective reference_stage1(u64 n, u64 a24, const EcmPlan& plan) {
+  auto mul = [n](u64 a, u64 b) { return mulmod(a, b, n); };
+  auto add = [n](u64 a, u64 b) { return static_cast<u64>((u128{a} + b) % n); };
+  auto sub = [n](u64 a, u64 b) { return static_cast<u64>((u128{a} + n - b) % n); };
+  auto dbl = [&](Projective p) {
+    const u64 s = mul(add(p.x, p.z), add(p.x, p.z)), d = mul(sub(p.x, p.z), sub(p.x, p.z));
+    const u64 t = sub(s, d);
+    return Projective{mul(s, d), mul(t, add(d, mul(a24, t)))};
+  };
+  auto sum = [&](Projective p, Projective q) {  // p - q = (2 : 1)
+    const u64 u = mul(sub(p.x, p.z), add(q.x, q.z)), v = mul(add(p.x, p.z), sub(q.x, q.z));
+    return Projective{mul(add(u, v), add(u, v)), mul(2 % n, mul(sub(u, v), sub(u, v)))};
+  };
+  Projective r0{2 % n, 1 % n}, r1 = dbl(r0);
+  for (int i = plan.k_bits - 2; i >= 0; --i) {
+    if ((plan.k[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1) {
+      r0 = sum(r1, r0);
+      r1 = dbl(r1);
+    } else {
+      r1 = sum(r1, r0);
+      r0 = dbl(r0);
+    }
+  }
+  return r0;
+}
+
+// Each lane against the reference, as projective points (x z' = x' z), on
+// every plan.
+TYPED_TEST(Lanes, LadderMatchesThePlainOne) {
+  using Ar = typename TestFixture::A;
+  using W = typename TestFixture::Words;
+  constexpr std::size_t lanes = TestFixture::width;
+  std::mt19937_64 rng(8);
+  for (const W& n : this->moduli_sets()) {
+    const Ar a(n.data());
+    for (const EcmPlan& plan : ecm_plans) {
+      W a24{};
+      for (std::size_t i = 0; i < lanes; ++i) a24[i] = rng() % n[i];
+      const Point<Ar> q = detail::stage1(a, a.to(this->value(a24)), plan);
+      const W x = this->words(a.from(q.x)), z = this->words(a.from(q.z));
+      for (std::size_t i = 0; i < lanes; ++i) {
+        const Projective want = reference_stage1(n[i], a24[i], plan);
+        ASSERT_EQ(mulmod(x[i], want.z, n[i]), mulmod(want.x, z[i], n[i]))
+            << "lane " << i << ", n " << n[i] << ", " << plan.k_bits << " bits";
+      }
+    }
+  }
+}
+
+// The plan a composite's curves run on until it splits.
+std::size_t main_plan(u64 n) {
+  for (const EcmStep step : split_route(n).steps)
+    if (step.curves == 0) return step.plan;
+  return 0;
+}
+
+// Products of two primes of 16 to 31 bits, and of three, on every plan's
+// size: within a few dozen curves each lane finds a proper factor.
+TYPED_TEST(Lanes, CurvesSplitProducts) {
+  using Ar = typename TestFixture::A;
+  using W = typename TestFixture::Words;
+  constexpr std::size_t lanes = TestFixture::width;
+  std::mt19937_64 rng(2026);
+  std::vector<u64> composites;
+  for (int bits = 16; bits <= 31; ++bits) {
+    const u64 top = u64{1} << (bits - 1);
+    const u64 p = testing::prime_at_or_below(top + (rng() >> (65 - bits)));
+    const u64 q = testing::prime_at_or_below(top + (rng() >> (65 - bits)) - 64);
+    const u64 r = testing::prime_at_or_below((u64{1} << 19) | (rng() >> 46));
+    composites.push_back(p * q);
+    if (bits <= 22) composites.push_back(p * q * r);
+  }
+  std::erase_if(composites, [](u64 n) { return n >= TypeParam::bound || n < rho_below; });
+  for (std::size_t start = 0; start < composites.size(); start += lanes) {
+    W n{};
+    for (std::size_t i = 0; i < lanes; ++i) n[i] = composites[(start + i) % composites.size()];
+    const Ar a(n.data());
+    W found{};
+    found.fill(1);
+    for (u64 sigma = 2; sigma < 60; ++sigma) {
+      W s{}, f{};
+      for (std::size_t i = 0; i < lanes; ++i) s[i] = sigma + i;
+      ecm_curves(a, n.data(), s.data(), ecm_plans[main_plan(n[0])], f.data());
+      for (std::size_t i = 0; i < lanes; ++i) {
+        ASSERT_TRUE(f[i] == n[i] || n[i] % f[i] == 0) << n[i] << " gave " << f[i];
+        if (found[i] == 1 && f[i] != n[i]) found[i] = f[i];
+      }
+    }
+    for (std::size_t i = 0; i < lanes; ++i) EXPECT_NE(found[i], 1u) << n[i];
+  }
+}
+
+}  // namespace
+}  // namespace factors
