@@ -19,10 +19,11 @@ namespace {
 static_assert(LineParser::text_readable >= value_text_readable);
 
 // As split(), but only as far as trial division goes: divisor 0 for a
-// value it does not settle. Shaped like split() on purpose: with the same
-// steps written out in the line loop, GCC 12 left the trial division there
-// out of line (5% more instructions on seq 2 2000000).
-inline std::optional<Split> split_by_trial(std::int64_t value) {
+// value it does not settle. Forced inline with its trial division: left to
+// itself, GCC 12 kept one or the other out of line in some copies of the
+// line loop (2 to 4% more time on seq 2 2000000).
+[[gnu::always_inline, gnu::flatten]] inline std::optional<Split> split_by_trial(
+    std::int64_t value) {
   const std::uint64_t m = magnitude_of(value);
   if (m == 1) return std::nullopt;
   const std::uint64_t d = divisor_by_trial(m);
