@@ -99,31 +99,40 @@ TEST_F(Arrival, PiecesCutAnywhereGiveTheWholeFileResults) {
 }
 
 // The program writes out what it has whenever a read comes back short, and
-// after every line on a terminal: either way, a result must show before
-// the next line is sent.
-TEST_F(Arrival, EachResultShowsBeforeTheNextLineIsSent) {
-  const std::vector<std::string> lines = {
-      "91", "-9", "9223372036854775783", "0", "9223371994482243049", "4611686014132420609"};
+// after every line on a terminal: either way, the results of the lines of
+// a piece must show before the next piece is sent. A piece of several lines
+// arrives in one read: the lines after a hard value in it wait for it, and
+// a line it leaves unfinished waits for the next piece.
+TEST_F(Arrival, EachResultShowsBeforeTheNextPieceIsSent) {
+  const std::vector<std::string> pieces = {
+      "91\n", "-9\n", "9223372036854775783\n", "0\n", "9223371994482243049\n",
+      "4611686014132420609\n", "12\n9223371873002223329\n-1\n15\n4611686014132420609\n77",
+      "7\n-9223372036854775643\n"};
   for (const bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "terminal" : "pipe");
     int ends[2];
     open_output(terminal, ends);
     const pid_t pid = start(ends[1]);
     ::close(ends[1]);
+    std::string sent;
     std::string shown;
-    for (const std::string& line : lines) {
-      SCOPED_TRACE(line);
-      send(line + "\n");
-      // Blocks until the result shows; a program that held it back would
-      // only be stopped by the test's timeout.
-      const std::string want = shown + output_for(exe, line + "\n");
+    for (const std::string& piece : pieces) {
+      SCOPED_TRACE(piece);
+      send(piece);
+      sent += piece;
+      const std::string want = output_for(exe, sent.substr(0, sent.rfind('\n') + 1));
+      // A program that held results back would leave this waiting: give up
+      // after 20 seconds rather than hang.
       char buffer[256];
       while (shown.size() < want.size()) {
+        struct pollfd ready = {ends[0], POLLIN, 0};
+        if (::poll(&ready, 1, 20000) != 1) break;
         const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
-        ASSERT_GT(n, 0);
+        if (n <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(n));
       }
       EXPECT_EQ(shown, want);
+      if (shown != want) break;
     }
     ::close(writer_);
     EXPECT_EQ(wait_program(pid), 0);

@@ -28,6 +28,18 @@ struct Split {
   bool operator==(const Split&) const = default;
 };
 
+// split() with the divisor already found: value = quotient * divisor, for
+// divisor the least prime factor of |value| (2 for 0); the quotient keeps
+// the sign of value. value is not 1 or -1.
+inline Split split_by(std::int64_t value, std::uint64_t divisor) {
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  // |quotient| <= 2^62, so the negation below cannot overflow.
+  const std::uint64_t q = divisor == 2 ? magnitude >> 1 : magnitude / divisor;
+  return Split{value < 0 ? -static_cast<std::int64_t>(q) : static_cast<std::int64_t>(q),
+               divisor};
+}
+
 // value = quotient * divisor with divisor the least integer >= 2 dividing
 // value (the least prime factor of |value|; 2 for 0). The quotient keeps the
 // sign of value. None for 1 and -1, which have no such divisor.
