@@ -44,10 +44,8 @@ inline Split split_by(std::int64_t value, std::uint64_t divisor) {
 // value (the least prime factor of |value|; 2 for 0). The quotient keeps the
 // sign of value. None for 1 and -1, which have no such divisor.
 inline std::optional<Split> split(std::int64_t value) {
-  const bool negative = value < 0;
   const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(value)
-               : static_cast<std::uint64_t>(value);
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   if (magnitude == 1) return std::nullopt;
   // Small odd values are settled by trial division here, inline: they are
   // common (counts, sequences), and their search is shorter than a call.
@@ -55,11 +53,7 @@ inline std::optional<Split> split(std::int64_t value) {
       (magnitude & 1) != 0 && magnitude < u64{small_bound} * small_bound
           ? trial_divide(magnitude)
           : smallest_prime_factor(magnitude);
-  // |quotient| <= 2^62, so the negation below cannot overflow.
-  const std::uint64_t q = d == 2 ? magnitude >> 1 : magnitude / d;
-  return Split{negative ? -static_cast<std::int64_t>(q)
-                        : static_cast<std::int64_t>(q),
-               d};
+  return split_by(value, d);
 }
 
 FACTORS_LEVEL_END
