@@ -1,12 +1,15 @@
 // The search per input class, from values that trial division settles to
 // the 63-bit semiprimes that need ECM's longest runs: one value at a time
 // (smallest_prime_factor) and the whole input as one batch
-// (least_prime_factors), in the copy the program would run on this
-// processor. Reported time is per value.
+// (least_prime_factors), in the copy of every level this processor runs,
+// named after it. Reported time is per value.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cpu.hpp"
@@ -16,52 +19,66 @@
 namespace factors::bench {
 namespace {
 
-void one_value(benchmark::State& state, const std::vector<std::uint64_t>& inputs) {
-  const auto smallest_prime_factor = kernels(best_isa()).smallest_prime_factor;
+using Values = std::vector<std::uint64_t>;
+
+void one_value(benchmark::State& state, const Kernels& k, const Values& inputs) {
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(smallest_prime_factor(inputs[i]));
+    benchmark::DoNotOptimize(k.smallest_prime_factor(inputs[i]));
     i = (i + 1) % input_count;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void batch(benchmark::State& state, const std::vector<std::uint64_t>& inputs) {
-  const auto least_prime_factors = kernels(best_isa()).least_prime_factors;
-  std::vector<std::uint64_t> out(inputs.size());
+void batch(benchmark::State& state, const Kernels& k, const Values& inputs) {
+  Values out(inputs.size());
   for (auto _ : state) {
-    least_prime_factors(inputs, out);
+    k.least_prime_factors(inputs, out);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
 }
 
-// Each input class, as one value at a time and as a batch.
-#define FACTORS_ENGINE_BENCH(name, ...)                                          \
-  void name(benchmark::State& state) { one_value(state, __VA_ARGS__); }         \
-  BENCHMARK(name);                                                               \
-  void name##_batch(benchmark::State& state) { batch(state, __VA_ARGS__); }     \
-  BENCHMARK(name##_batch)
+struct InputClass {
+  std::string name;
+  std::function<Values()> make;
+};
 
-FACTORS_ENGINE_BENCH(small_values, uniform_values(0, (std::uint64_t{1} << 20) - 1, 1));
-FACTORS_ENGINE_BENCH(random_below_2_32, uniform_values(0, (std::uint64_t{1} << 32) - 1, 4));
-FACTORS_ENGINE_BENCH(random_64_bit, uniform_values(0, ~std::uint64_t{0}, 2));
-FACTORS_ENGINE_BENCH(random_2_62_to_2_63,
-                     uniform_values(std::uint64_t{1} << 62, (std::uint64_t{1} << 63) - 1, 5));
-FACTORS_ENGINE_BENCH(primes_near_2_63, primes_below_2_63());
-
-void balanced_semiprime(benchmark::State& state) {
-  const auto bits = static_cast<unsigned>(state.range(0));
-  one_value(state, balanced_semiprimes(bits, 3 + bits));
+std::vector<InputClass> input_classes() {
+  std::vector<InputClass> classes = {
+      {"small_values", [] { return uniform_values(0, (std::uint64_t{1} << 20) - 1, 1); }},
+      {"random_below_2_32", [] { return uniform_values(0, (std::uint64_t{1} << 32) - 1, 4); }},
+      {"random_64_bit", [] { return uniform_values(0, ~std::uint64_t{0}, 2); }},
+      {"random_2_62_to_2_63",
+       [] { return uniform_values(std::uint64_t{1} << 62, (std::uint64_t{1} << 63) - 1, 5); }},
+      {"primes_near_2_63", [] { return primes_below_2_63(); }},
+  };
+  for (const unsigned bits : {32u, 40u, 48u, 56u, 62u, 63u})
+    classes.push_back({"balanced_semiprime/bits:" + std::to_string(bits),
+                       [bits] { return balanced_semiprimes(bits, 3 + bits); }});
+  return classes;
 }
-BENCHMARK(balanced_semiprime)->ArgName("bits")->Arg(32)->Arg(40)->Arg(48)->Arg(56)->Arg(62)->Arg(63);
 
-void balanced_semiprime_batch(benchmark::State& state) {
-  const auto bits = static_cast<unsigned>(state.range(0));
-  batch(state, balanced_semiprimes(bits, 3 + bits));
-}
-BENCHMARK(balanced_semiprime_batch)->ArgName("bits")->Arg(32)->Arg(40)->Arg(48)->Arg(56)->Arg(62)->Arg(63);
+// name/level and name_batch/level for every class and level.
+const bool registered = [] {
+  for (const InputClass& c : input_classes()) {
+    const auto inputs = std::make_shared<Values>(c.make());
+    for (const Isa isa : all_isas) {
+      if (!cpu_supports(isa)) continue;
+      const Kernels& k = kernels(isa);
+      const std::string level = std::string("/") + isa_name(isa);
+      const auto slash = c.name.find('/');
+      const std::string head = c.name.substr(0, slash);
+      const std::string tail = slash == std::string::npos ? "" : c.name.substr(slash);
+      benchmark::RegisterBenchmark((head + tail + level).c_str(),
+                                   [&k, inputs](benchmark::State& s) { one_value(s, k, *inputs); });
+      benchmark::RegisterBenchmark((head + "_batch" + tail + level).c_str(),
+                                   [&k, inputs](benchmark::State& s) { batch(s, k, *inputs); });
+    }
+  }
+  return true;
+}();
 
 }  // namespace
 }  // namespace factors::bench
