@@ -26,6 +26,29 @@ struct Point {
 
 namespace detail {
 
+struct InverseResult {
+  u64 gcd;
+  u64 inverse;  // valid when gcd == 1
+};
+
+// a^-1 mod n by extended Euclid on magnitudes: the Bezout coefficients
+// alternate in sign, so only the sign of the last one needs tracking.
+inline InverseResult inverse_mod(u64 a, u64 n) {
+  u64 r0 = n, r1 = a, t0 = 0, t1 = 1;
+  bool t1_negative = false;
+  while (r1 != 0) {
+    const u64 q = r0 / r1;
+    const u64 r2 = r0 - q * r1;
+    r0 = r1;
+    r1 = r2;
+    const u64 t2 = t0 + q * t1;
+    t0 = t1;
+    t1 = t2;
+    t1_negative = !t1_negative;
+  }
+  return {r0, t1_negative ? t0 : n - t0};
+}
+
 // 2p, given (A + 2) / 4.
 template <LaneArithmetic A>
 [[gnu::always_inline]] inline Point<A> dbl(const A& a, const Point<A>& p, const typename A::Value& a24) {
@@ -74,14 +97,44 @@ Point<A> stage1(const A& a, const typename A::Value& a24, const EcmPlan& plan) {
   return r0;
 }
 
+// x[j] = points[j].x / points[j].z for j < count, one scalar inversion a
+// lane for all of them. A lane whose z's share a factor with its modulus
+// gets failed[i] = that gcd (its x's are then meaningless).
+template <LaneArithmetic A>
+void invert_z(const A& a, const u64* n, const Point<A>* points, std::uint32_t count,
+              typename A::Value* x, u64* failed) {
+  using Value = typename A::Value;
+  constexpr std::size_t width = A::width;
+  Value running = a.one();
+  for (std::uint32_t j = 0; j < count; ++j) {
+    running = a.mul(running, points[j].z);
+    x[j] = running;  // the prefix products, replaced on the way back
+  }
+  std::array<u64, width> lanes{};
+  A::store(lanes.data(), a.from(running));
+  for (std::size_t i = 0; i < width; ++i) {
+    const InverseResult r = inverse_mod(lanes[i], n[i]);
+    failed[i] = r.gcd;
+    lanes[i] = r.gcd == 1 ? r.inverse : 0;
+  }
+  Value inverse = a.to(A::load(lanes.data()));
+  for (std::uint32_t j = count; j-- > 1;) {
+    x[j] = a.mul(points[j].x, a.mul(inverse, x[j - 1]));
+    inverse = a.mul(inverse, points[j].z);
+  }
+  x[0] = a.mul(points[0].x, inverse);
+}
+
 // Stage 2 on q = k P: the product of x(m d q) - x(j q) over the planned
 // pairs, as X_g Z_b - X_b Z_g = (X_g - X_b)(Z_g + Z_b) - X_g Z_g + X_b Z_b,
 // which needs no inversion: two multiplications a pair. rows[m] is the
 // product up to giant step m, rows[0] the stage 1 z alone, for the rare
 // lane whose gcd is all of n; rows has room for plan.m_last + 1 values.
+// With a plan that normalizes, failed[i] is set to gcd(n[i], the product
+// of the z's) when lane i's inversion met a factor, and left 1 otherwise.
 template <LaneArithmetic A>
-void stage2(const A& a, const Point<A>& q, const typename A::Value& a24, const EcmPlan& plan,
-            typename A::Value* rows) {
+void stage2(const A& a, const u64* n, const Point<A>& q, const typename A::Value& a24,
+            const EcmPlan& plan, typename A::Value* rows, u64* failed) {
   using Value = typename A::Value;
   // Every baby j is prime to 6, as d is a multiple of 6: two chains,
   // j = 1, 7, 13, ... and j = 5, 11, 17, ..., by P(j + 6) = P(j) + 6Q with
@@ -118,18 +171,46 @@ void stage2(const A& a, const Point<A>& q, const typename A::Value& a24, const E
   Value acc0 = q.z;
   Value acc1 = a.one();
   rows[0] = q.z;
-  for (std::uint32_t m = 1; m <= plan.m_last; ++m) {
-    const Value g_xz = a.mul(g.x, g.z);
-    for (std::uint32_t bits = plan.masks[m]; bits != 0; bits &= bits - 1) {
-      const auto i = static_cast<std::size_t>(std::countr_zero(bits));
-      const Value cross = a.mul(a.sub(g.x, baby[i].x), a.add(g.z, baby[i].z));
-      acc0 = a.mul(acc0, a.sub(a.add(cross, baby_xz[i]), g_xz));
-      std::swap(acc0, acc1);
+  if (!plan.normalized) {
+    for (std::uint32_t m = 1; m <= plan.m_last; ++m) {
+      const Value g_xz = a.mul(g.x, g.z);
+      for (std::uint32_t bits = plan.masks[m]; bits != 0; bits &= bits - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+        const Value cross = a.mul(a.sub(g.x, baby[i].x), a.add(g.z, baby[i].z));
+        acc0 = a.mul(acc0, a.sub(a.add(cross, baby_xz[i]), g_xz));
+        std::swap(acc0, acc1);
+      }
+      rows[m] = a.mul(acc0, acc1);
+      const Point<A> after = add(a, g_next, giant, g);
+      g = g_next;
+      g_next = after;
     }
-    rows[m] = a.mul(acc0, acc1);
+    return;
+  }
+  // Every point brought to z = 1 by one inversion a lane (Montgomery's
+  // batch inversion: prefix products, one inverse, two multiplications a
+  // point on the way back), so that a pair costs one multiplication.
+  constexpr std::size_t max_points = EcmPlan::max_babies + EcmPlan::max_giants;
+  const std::uint32_t babies = plan.baby_count;
+  const std::uint32_t count = babies + plan.m_last;
+  Point<A> points[max_points];
+  for (std::uint32_t i = 0; i < babies; ++i) points[i] = baby[i];
+  for (std::uint32_t m = 1; m <= plan.m_last; ++m) {
+    points[babies + m - 1] = g;
     const Point<A> after = add(a, g_next, giant, g);
     g = g_next;
     g_next = after;
+  }
+  Value x[max_points];
+  invert_z(a, n, points, count, x, failed);
+  for (std::uint32_t m = 1; m <= plan.m_last; ++m) {
+    const Value xg = x[babies + m - 1];
+    for (std::uint32_t bits = plan.masks[m]; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+      acc0 = a.mul(acc0, a.sub(xg, x[i]));
+      std::swap(acc0, acc1);
+    }
+    rows[m] = a.mul(acc0, acc1);
   }
 }
 
@@ -150,10 +231,16 @@ void ecm_curves(const A& a, const u64* n, const u64* sigma, const EcmPlan& plan,
   const Value a24 = a.to(A::load(squares.data()));
   const Point<A> q = detail::stage1(a, a24, plan);
   Value rows[EcmPlan::max_giants + 1];
-  detail::stage2(a, q, a24, plan, rows);
+  std::array<u64, width> failed{};
+  failed.fill(1);
+  detail::stage2(a, n, q, a24, plan, rows, failed.data());
   std::array<u64, width> product{};
   A::store(product.data(), a.from(rows[plan.m_last]));
   for (std::size_t i = 0; i < width; ++i) {
+    if (failed[i] != 1) {
+      found[i] = failed[i];
+      continue;
+    }
     found[i] = gcd(product[i], n[i]);
     if (found[i] != n[i]) continue;
     // Every prime of n divides the product: the first row where one does

@@ -76,10 +76,16 @@ struct EcmPlan {
   std::uint32_t m_last = 0;
   // masks[m] bit i: m*d - babies[i] or m*d + babies[i] is such a prime.
   std::array<std::uint32_t, max_giants + 1> masks{};
+  // Whether stage 2 brings its points to z = 1 first: one inversion a lane
+  // to make each pair one multiplication instead of two. It pays where
+  // stage 2 has many pairs and dear multiplications.
+  bool normalized = false;
 };
 
-constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d) {
+constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d,
+                            bool normalized = false) {
   EcmPlan plan;
+  plan.normalized = normalized;
   plan.k[0] = 1;
   for (std::uint32_t p = 2; p <= b1; ++p) {
     if (!detail::is_small_prime(p)) continue;
@@ -120,14 +126,15 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d)
 // Bounds by the size of n, tuned on balanced semiprimes (the hardest case:
 // the least factor has half the bits) by time per factorisation with eight
 // IFMA lanes: larger B1 means fewer but dearer curves. A pair in stage 2
-// costs two multiplications, a bit of stage 1 nine, on every arithmetic,
-// so the same bounds suit them all.
+// costs two multiplications (one after an inversion a lane, from 2^51), a
+// bit of stage 1 nine, on every arithmetic, so the same bounds suit them
+// all.
 // Plan 1 is the first curve for values of unknown shape near the top; the
 // top plan measured best on random composites there, and within noise of
 // larger bounds on balanced ones.
 inline constexpr std::array<EcmPlan, 6> ecm_plans = {
     make_plan(25, 500, 60),    make_plan(35, 900, 60),   make_plan(70, 2500, 120),
-    make_plan(85, 4300, 120), make_plan(150, 7500, 210), make_plan(175, 8800, 210)};
+    make_plan(85, 4300, 120), make_plan(150, 7500, 210, true), make_plan(200, 12000, 210, true)};
 static_assert(ecm_plans[0].k_bits > 0 && ecm_plans[1].k_bits > 0 && ecm_plans[2].k_bits > 0 &&
               ecm_plans[3].k_bits > 0 && ecm_plans[4].k_bits > 0 && ecm_plans[5].k_bits > 0);
 
