@@ -214,7 +214,7 @@ TYPED_TEST(Lanes, LadderMatchesThePlainOne) {
   std::mt19937_64 rng(8);
   for (const W& n : this->moduli_sets()) {
     const Ar a(n.data());
-    for (const EcmPlan& plan : ecm_plans) {
+    for (const EcmPlan& plan : vector_plans) {
       W a24{};
       for (std::size_t i = 0; i < lanes; ++i) a24[i] = rng() % n[i];
       const Point<Ar> q = detail::stage1(a, a.to(this->value(a24)), plan);
@@ -261,7 +261,8 @@ TYPED_TEST(Lanes, CurvesSplitProducts) {
     for (u64 sigma = 2; sigma < 60; ++sigma) {
       W s{}, f{};
       for (std::size_t i = 0; i < lanes; ++i) s[i] = sigma + i;
-      ecm_curves(a, n.data(), s.data(), ecm_plans[main_plan(n[0])], f.data());
+      const auto& plans = sigma % 2 == 0 ? vector_plans : scalar_plans;
+      ecm_curves(a, n.data(), s.data(), plans[main_plan(n[0])], f.data());
       for (std::size_t i = 0; i < lanes; ++i) {
         ASSERT_TRUE(f[i] == n[i] || n[i] % f[i] == 0) << n[i] << " gave " << f[i];
         if (found[i] == 1 && f[i] != n[i]) found[i] = f[i];

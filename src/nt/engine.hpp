@@ -45,7 +45,8 @@ FACTORS_LEVEL_BEGIN
 
 // Family: for each ModulusClass c, `typename Family::template Prime<c>` tests
 // primality and `typename Family::template Curves<c>` runs curves; both are
-// lane arithmetics for moduli of that class.
+// lane arithmetics for moduli of that class. Family::vector picks the ECM
+// bounds (nt/plan.hpp).
 template <class Family>
 class Engine {
  public:
@@ -70,7 +71,7 @@ class Engine {
       test<ModulusClass::below_2_62>();
       test<ModulusClass::below_2_63>();
       test<ModulusClass::below_2_64>();
-      for (std::size_t plan = 0; plan < ecm_plans.size(); ++plan) {
+      for (std::size_t plan = 0; plan < ecm_plan_count; ++plan) {
         curves<ModulusClass::below_2_50>(plan);
         curves<ModulusClass::below_2_62>(plan);
         curves<ModulusClass::below_2_63>(plan);
@@ -160,7 +161,7 @@ class Engine {
     constexpr std::uint32_t none = ~std::uint32_t{0};
     auto& waiting = queue(c, plan_index);
     if (waiting.empty()) return;
-    const EcmPlan& plan = ecm_plans[plan_index];
+    const EcmPlan& plan = ecm_plans<Family::vector>()[plan_index];
     std::size_t next = 0;
     std::array<std::uint32_t, width> lane;
     lane.fill(none);
@@ -251,7 +252,7 @@ class Engine {
   std::vector<Piece> pieces_;
   std::array<std::vector<Piece>, modulus_classes> waiting_;
   std::vector<Job> jobs_;
-  std::array<std::array<std::vector<std::uint32_t>, ecm_plans.size()>, modulus_classes> queues_;
+  std::array<std::array<std::vector<std::uint32_t>, ecm_plan_count>, modulus_classes> queues_;
 };
 
 FACTORS_LEVEL_END

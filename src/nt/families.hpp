@@ -25,6 +25,7 @@ using Scalar = std::conditional_t<
 // One value: its primality test on one lane; two of its curves at once,
 // whose steps fill each other's multiplication waits.
 struct OneValueLanes {
+  static constexpr bool vector = false;
   template <ModulusClass c>
   using Prime = Scalar<c>;
   template <ModulusClass c>
@@ -34,6 +35,7 @@ struct OneValueLanes {
 // Many values, N at a time in scalar registers.
 template <std::size_t N>
 struct InterleavedLanes {
+  static constexpr bool vector = false;
   template <ModulusClass c>
   using Prime = Interleaved<Scalar<c>, N>;
   template <ModulusClass c>
@@ -45,6 +47,7 @@ struct InterleavedLanes {
 // residues no longer fits a lane, in scalar registers.
 template <class Ops>
 struct IfmaLanes {
+  static constexpr bool vector = true;
   template <ModulusClass c>
   using Arithmetic = std::conditional_t<
       c == ModulusClass::below_2_50, Ifma<Ops, 1, true>,

@@ -132,16 +132,37 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d,
 // Plan 1 is the first curve for values of unknown shape near the top; the
 // top plan measured best on random composites there, and within noise of
 // larger bounds on balanced ones.
-inline constexpr std::array<EcmPlan, 6> ecm_plans = {
+inline constexpr std::array<EcmPlan, 6> vector_plans = {
     make_plan(25, 500, 60),    make_plan(35, 900, 60),   make_plan(70, 2500, 120),
     make_plan(85, 4300, 120), make_plan(150, 7500, 210, true), make_plan(200, 12000, 210, true)};
-static_assert(ecm_plans[0].k_bits > 0 && ecm_plans[1].k_bits > 0 && ecm_plans[2].k_bits > 0 &&
-              ecm_plans[3].k_bits > 0 && ecm_plans[4].k_bits > 0 && ecm_plans[5].k_bits > 0);
+// In scalar registers the inversion a lane is cheap beside a curve at every
+// size; the bounds are those tuned for one value at a time, by the same
+// plan numbers.
+inline constexpr std::array<EcmPlan, 6> scalar_plans = {
+    make_plan(35, 900, 60, true),   make_plan(35, 900, 60, true),
+    make_plan(47, 2400, 120, true), make_plan(70, 3500, 120, true),
+    make_plan(150, 7500, 210, true), make_plan(175, 8800, 210, true)};
+inline constexpr std::size_t ecm_plan_count = vector_plans.size();
+static_assert(scalar_plans.size() == ecm_plan_count);
+
+// The plans for lanes in vectors or in scalar registers.
+template <bool vector>
+constexpr const std::array<EcmPlan, ecm_plan_count>& ecm_plans() {
+  if constexpr (vector) return vector_plans;
+  return scalar_plans;
+}
+
+constexpr bool plans_valid() {
+  for (std::size_t i = 0; i < ecm_plan_count; ++i)
+    if (vector_plans[i].k_bits == 0 || scalar_plans[i].k_bits == 0) return false;
+  return true;
+}
+static_assert(plans_valid());
 
 // The plans a composite goes through, each for so many curves (0: until
 // one splits it).
 struct EcmStep {
-  std::uint8_t plan;    // index into ecm_plans
+  std::uint8_t plan;    // index into ecm_plans()
   std::uint8_t curves;  // 0: until one splits n
 };
 
