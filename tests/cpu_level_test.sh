@@ -32,10 +32,12 @@ trap 'rm -rf "$work"' EXIT
 # of the features that -march=x86-64-v3 lets the compiler use, it must get
 # the baseline too, although it still reports AVX2. (The emulator has no
 # AVX-512.)
+# Code for a level the processor lacks may also loop instead of failing:
+# each run gets a minute, about a hundred times what it needs.
 levels="x86_64 x86_64_v3 avx512 avx512_ifma"
 while read -r cpu best; do
-  if ! qemu-x86_64 -cpu "$cpu" "$exe" "$work/input" > "$work/got"; then
-    echo "the program failed on an emulated $cpu"
+  if ! timeout 60 qemu-x86_64 -cpu "$cpu" "$exe" "$work/input" > "$work/got"; then
+    echo "the program failed or did not end on an emulated $cpu"
     exit 1
   fi
   if ! cmp "$work/want" "$work/got"; then
@@ -47,7 +49,7 @@ while read -r cpu best; do
   want=0
   for level in $levels; do
     status=0
-    qemu-x86_64 -cpu "$cpu" "$level_run" "$level" /bin/true || status=$?
+    timeout 60 qemu-x86_64 -cpu "$cpu" "$level_run" "$level" /bin/true || status=$?
     if [ "$status" -ne "$want" ]; then
       echo "on an emulated $cpu, whose best level is $best, level_run $level gave status $status"
       exit 1
