@@ -88,7 +88,7 @@ TEST(Cpu, NoLevelTheProcessorHasIsDenied) {
     if (level > has) break;
     EXPECT_TRUE(cpu_supports(level)) << isa_name(level) << " denied";
   }
-  EXPECT_GE(best_isa(), has);
+  EXPECT_GE(best_isa(), has) << "best level " << isa_name(best_isa());
   EXPECT_TRUE(cpu_supports(best_isa()));
 }
 
