@@ -106,13 +106,14 @@ TEST(Cli, OwnTerminalAsInput) {
   setup.stdout_fd = terminal;
   setup.stderr_fd = err;
   const pid_t pid = start_program(exe, {"factors", ::ttyname(terminal)}, setup);
+  // The program's standard output holds the terminal open from here on.
+  ::close(terminal);
   ::close(err);
   const std::string typing = "91\n15\n\4";
   ASSERT_EQ(::write(keyboard, typing.data(), typing.size()), static_cast<ssize_t>(typing.size()));
   const std::string want = "91=13*7\n15=5*3\n";
   const std::string shown = read_at_least(keyboard, want.size());
   EXPECT_EQ(wait_program(pid), 0);
-  ::close(terminal);
   ::close(keyboard);
   EXPECT_EQ(shown, want);
   EXPECT_EQ(read_file(dir.file("err")), "");
