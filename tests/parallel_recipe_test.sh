@@ -169,11 +169,14 @@ WRAPPER
         echo "skipped: may not mount a tmpfs here: $error"
         exit 77
       fi
-      trap 'umount -q "$rundir" || true; rm -rf "$work"' EXIT
+      # After the failed write, parallel's jobs may still be running in
+      # there for a while, their output going nowhere: a lazy unmount does
+      # not wait for them.
+      trap 'umount -q --lazy "$rundir" || true; rm -rf "$work"' EXIT
       status=0
       run "${!recipe}" "$input" 2 "$rundir" 2> "$work/err" || status=$?
       check_unwritten "the $which recipe on a full file system"
-      umount "$rundir"
+      umount --lazy "$rundir"
     done
     ;;
   *) echo "unknown mode: $mode"; exit 2 ;;
