@@ -9,10 +9,6 @@
 #include <memory>
 #include <string_view>
 
-#ifdef __AVX2__
-#include <immintrin.h>
-#endif
-
 #include "level.hpp"
 
 namespace factors {
@@ -85,78 +81,10 @@ inline char* write_signed(char* out, std::int64_t v) {
   return write_unsigned(out, static_cast<std::uint64_t>(v));
 }
 
-// Copies the 1 to 20 bytes of text to out; returns the end. With AVX2, one
-// 32-byte load and store, so 32 bytes from the text's start must be
-// readable and 32 at out writable; otherwise overlapping fixed-size copies
-// avoid a call to memcpy with a variable length.
-inline char* copy_number(char* out, std::string_view text) {
-#ifdef __AVX2__
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data())));
-  return out + text.size();
-#else
-  const char* t = text.data();
-  const std::size_t n = text.size();
-  if (n >= 16) {
-    std::memcpy(out, t, 16);
-    std::memcpy(out + n - 16, t + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(out, t, 8);
-    std::memcpy(out + n - 8, t + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(out, t, 4);
-    std::memcpy(out + n - 4, t + n - 4, 4);
-  } else {
-    out[0] = t[0];
-    out[n / 2] = t[n / 2];
-    out[n - 1] = t[n - 1];
-  }
-  return out + n;
-#endif
-}
-
-// The n (1 to 24) bytes at t in three words, first byte lowest; bytes past
-// n are unspecified. Reads nothing outside [t, t + n), with overlapping
-// fixed-size loads.
-inline void load_digits(const char* t, std::size_t n, std::uint64_t (&w)[3]) {
-  auto load4 = [](const char* q) {
-    std::uint32_t x;
-    std::memcpy(&x, q, 4);
-    return std::uint64_t{x};
-  };
-  w[1] = w[2] = 0;
-  if (n >= 8) {
-    std::memcpy(&w[0], t, 8);
-    std::uint64_t tail;
-    std::memcpy(&tail, t + n - 8, 8);
-    if (n > 16) {
-      std::memcpy(&w[1], t + 8, 8);
-      w[2] = tail >> (8 * (24 - n));
-    } else if (n > 8) {
-      w[1] = tail >> (8 * (16 - n));
-    }
-  } else if (n >= 4) {
-    w[0] = load4(t) | (load4(t + n - 4) << (8 * (n - 4)));
-  } else {
-    w[0] = std::uint64_t{static_cast<unsigned char>(t[0])} |
-           std::uint64_t{static_cast<unsigned char>(t[n / 2])} << (8 * (n / 2)) |
-           std::uint64_t{static_cast<unsigned char>(t[n - 1])} << (8 * (n - 1));
-  }
-}
-
-// Halves eight ASCII digits of a decimal number (first digit lowest):
-// digit i of the half is d_i / 2, plus 5 when d_(i-1) is odd. The parities
-// move one byte up with a shift; carry brings in the parity of the digit
-// before these eight and takes out that of their last. Bytes past the
-// number's end only ever disturb bytes after them.
-inline std::uint64_t halve8(std::uint64_t x, std::uint64_t& carry) {
-  constexpr std::uint64_t zeros = 0x3030303030303030u;
-  x -= zeros;
-  const std::uint64_t odd = x & 0x0101010101010101u;
-  const std::uint64_t from_left = (odd << 8) | carry;
-  carry = odd >> 56;
-  return ((x >> 1) & 0x7F7F7F7F7F7F7F7Fu) + from_left * 5 + zeros;
-}
+// Copies the 1 to 20 bytes of text to out; returns the end. 32 bytes from
+// the text's start must be readable and 32 at out writable. Each level has
+// its own (the ladder at the end of this file).
+inline char* copy_number(char* out, std::string_view text);
 
 }  // namespace detail
 
@@ -199,74 +127,8 @@ inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
 // format_result): writes "value=value/2*2\n", halving the text digit by
 // digit instead of converting and formatting. Room as for format_result.
 // Not for text longer than 20 bytes; value_text_readable bytes from its
-// start must be readable.
-inline char* format_even_result(char* out, std::string_view value_text) {
-#ifdef __AVX2__
-  // Every digit at once: digit i of the half is d_i / 2, plus 5 when d_(i-1)
-  // is odd, both looked up by the digits' low nibbles. The text and the half
-  // go out as whole 32-byte stores; later stores cover what lies past them.
-  const char* const t = value_text.data();
-  const std::size_t n = value_text.size();
-  const bool negative = t[0] == '-';
-  const char* const digits = t + (negative ? 1 : 0);
-  const std::size_t k = n - (negative ? 1 : 0);
-  const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits));
-  // Each byte's predecessor: x moved up one byte across the halves, with a
-  // zero (an even digit) before the first.
-  const __m256i before = _mm256_alignr_epi8(x, _mm256_permute2x128_si256(x, x, 0x08), 15);
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i halves = _mm256_setr_epi8(
-      '0', '0', '1', '1', '2', '2', '3', '3', '4', '4', '5', '5', '6', '6', '7', '7',
-      '0', '0', '1', '1', '2', '2', '3', '3', '4', '4', '5', '5', '6', '6', '7', '7');
-  const __m256i fives = _mm256_setr_epi8(0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5,
-                                         0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5);
-  const __m256i half =
-      _mm256_add_epi8(_mm256_shuffle_epi8(halves, _mm256_and_si256(x, nibble)),
-                      _mm256_shuffle_epi8(fives, _mm256_and_si256(before, nibble)));
-  // A leading 1 halves to 0, which plain decimal leaves out (but "0" stays):
-  // the half is stored one byte early, and the byte before it rewritten.
-  const std::size_t drop = k > 1 && digits[0] == '1' ? 1 : 0;
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), text);
-  out[n] = '=';
-  char* const h = out + n + 1 + (negative ? 1 : 0);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(h - drop), half);
-  h[-1] = negative ? '-' : '=';
-  out = h + k - drop;
-  std::memcpy(out, "*2\n", 4);
-  return out + 3;
-#else
-  out = detail::copy_number(out, value_text);
-  *out++ = '=';
-  std::string_view digits = value_text;
-  if (digits.front() == '-') {
-    *out++ = '-';
-    digits.remove_prefix(1);
-  }
-  // Digits stay in registers: a round trip through memory here would
-  // stall on loads that span several smaller stores.
-  const std::size_t n = digits.size();
-  std::uint64_t w[3];
-  detail::load_digits(digits.data(), n, w);
-  std::uint64_t carry = 0;
-  for (auto& word : w) word = detail::halve8(word, carry);
-  std::size_t length = n;
-  if (n > 1 && (w[0] & 0xFF) == '0') {
-    // A leading 1 halves to 0, which plain decimal leaves out (but "0"
-    // stays): move every digit down one byte.
-    w[0] = (w[0] >> 8) | (w[1] << 56);
-    w[1] = (w[1] >> 8) | (w[2] << 56);
-    w[2] >>= 8;
-    --length;
-  }
-  // Word by word: one wide copy of the array would make the compiler
-  // spill it and reload it whole, the same stall again.
-  for (std::size_t i = 0; i < 3; ++i) std::memcpy(out + 8 * i, &w[i], 8);
-  out += length;
-  std::memcpy(out, "*2\n", 3);
-  return out + 3;
-#endif
-}
+// start must be readable. Each level has its own.
+inline char* format_even_result(char* out, std::string_view value_text);
 
 // A block of result lines for a file descriptor. The caller formats the
 // lines straight into it, keeping its place in a register rather than in
@@ -301,3 +163,11 @@ class OutputBuffer {
 
 FACTORS_LEVEL_END
 }  // namespace factors
+
+// One ladder picks the level's kernels: the x86-64-v3 ones wherever AVX2 is
+// there (the AVX-512 levels too), else the baseline's.
+#if defined(__AVX2__)
+#include "output_x86_64_v3.hpp"
+#else
+#include "output_x86_64.hpp"
+#endif

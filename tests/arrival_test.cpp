@@ -1,10 +1,9 @@
-// Input that arrives in pieces through a FIFO: the results equal those for
-// the whole file, and each line's result shows, on a terminal or a pipe,
-// before the next line arrives.
+// Input that arrives in pieces through a FIFO or a terminal: the results
+// equal those for the whole file, and each line's result shows, on a
+// terminal or a pipe, before the next line arrives.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -36,15 +35,45 @@ class Arrival : public ::testing::Test {
 
   // Starts the program on the FIFO with the given standard output and
   // opens the FIFO's writing end, which waits for the program to open it.
-  pid_t start(int stdout_fd) {
+  // With terminal_input, the program reads a pseudo-terminal instead, as
+  // typed lines, and writer_ is the keyboard's end.
+  pid_t start(int stdout_fd, bool terminal_input = false) {
+    std::string input = fifo_;
+    if (terminal_input) {
+      // Canonical mode, as at a shell prompt, without echo.
+      struct termios typed {};
+      ::cfmakeraw(&typed);
+      typed.c_lflag |= ICANON;
+      typed.c_cc[VEOF] = end_of_typing;
+      EXPECT_EQ(::openpty(&writer_, &terminal_input_, nullptr, &typed, nullptr), 0);
+      input = ::ttyname(terminal_input_);
+    }
     err_ = ::open(dir_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ChildSetup setup;
     setup.stdout_fd = stdout_fd;
     setup.stderr_fd = err_;
-    const pid_t pid = start_program(exe, {"factors", fifo_}, setup);
+    const pid_t pid = start_program(exe, {"factors", input}, setup);
     ::close(err_);
-    writer_ = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (!terminal_input) writer_ = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
     return pid;
+  }
+
+  // The end of the input: end of file for the program's next read.
+  void end_input() {
+    if (terminal_input_ < 0) {
+      ::close(writer_);
+      writer_ = -1;
+    } else {
+      send(std::string(1, end_of_typing));
+    }
+  }
+
+  // After the program has ended: closes what is left of its input.
+  void close_input() {
+    for (int* fd : {&writer_, &terminal_input_}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
   }
 
   void send(const std::string& bytes) {
@@ -66,10 +95,14 @@ class Arrival : public ::testing::Test {
     }
   }
 
+  // Ctrl-D at the start of a line: a read on the terminal returns 0.
+  static constexpr char end_of_typing = 4;
+
   TempDir dir_;
   std::string fifo_;
   int err_ = -1;
   int writer_ = -1;
+  int terminal_input_ = -1;  // the input terminal's end that the program reads
 };
 
 TEST_F(Arrival, PiecesCutAnywhereGiveTheWholeFileResults) {
@@ -98,21 +131,33 @@ TEST_F(Arrival, PiecesCutAnywhereGiveTheWholeFileResults) {
   EXPECT_EQ(read_file(dir_.file("out")), want);
 }
 
-// The program writes out what it has whenever a read comes back short, and
-// after every line on a terminal: either way, the results of the lines of
-// a piece must show before the next piece is sent. A piece of several lines
-// arrives in one read: the lines after a hard value in it wait for it, and
-// a line it leaves unfinished waits for the next piece.
+// The program writes out what it has before every read that may wait (on
+// a FIFO or a terminal), and after every line on a terminal: either way,
+// the results of the lines of a piece must show before the next piece is
+// sent. A piece of several lines arrives in one read from a FIFO: the
+// lines after a hard value in it wait for it, and a line it leaves
+// unfinished waits for the next piece.
 TEST_F(Arrival, EachResultShowsBeforeTheNextPieceIsSent) {
   const std::vector<std::string> pieces = {
       "91\n", "-9\n", "9223372036854775783\n", "0\n", "9223371994482243049\n",
       "4611686014132420609\n", "12\n9223371873002223329\n-1\n15\n4611686014132420609\n77",
       "7\n-9223372036854775643\n"};
-  for (const bool terminal : {true, false}) {
-    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+  struct Case {
+    std::string_view name;
+    bool terminal_input;
+    bool terminal_output;
+  };
+  const Case cases[] = {
+      {"FIFO to terminal", false, true},
+      {"FIFO to pipe", false, false},
+      {"terminal to terminal", true, true},
+      {"terminal to pipe", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     int ends[2];
-    open_output(terminal, ends);
-    const pid_t pid = start(ends[1]);
+    open_output(c.terminal_output, ends);
+    const pid_t pid = start(ends[1], c.terminal_input);
     ::close(ends[1]);
     std::string sent;
     std::string shown;
@@ -134,8 +179,9 @@ TEST_F(Arrival, EachResultShowsBeforeTheNextPieceIsSent) {
       EXPECT_EQ(shown, want);
       if (shown != want) break;
     }
-    ::close(writer_);
+    end_input();
     EXPECT_EQ(wait_program(pid), 0);
+    close_input();
     ::close(ends[0]);
     EXPECT_EQ(err(), "");
   }
@@ -172,17 +218,7 @@ TEST_F(Arrival, ResultsShowWhenTheInputPausesAfterWholeBlocks) {
       const pid_t pid = start_program(exe, {"factors", fifo_}, setup);
       ::close(ends[1]);
       ::close(err_);
-      // A program that held results back would leave this waiting: give up
-      // after 20 seconds rather than hang.
-      std::string shown;
-      std::vector<char> buffer(1 << 16);
-      while (shown.size() < want.size()) {
-        struct pollfd ready = {ends[0], POLLIN, 0};
-        if (::poll(&ready, 1, 20000) != 1) break;
-        const ssize_t n = ::read(ends[0], buffer.data(), buffer.size());
-        if (n <= 0) break;
-        shown.append(buffer.data(), static_cast<std::size_t>(n));
-      }
+      const std::string shown = read_at_least(ends[0], want.size());
       EXPECT_EQ(shown.size(), want.size());
       EXPECT_TRUE(shown == want);
       ::close(writer_);  // the end of the pause: end of input

@@ -2,7 +2,18 @@
 // output, standard error and exit status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hard_numbers.hpp"
@@ -76,6 +87,86 @@ TEST(Cli, Cases) {
     EXPECT_EQ(run.err, c.want_err);
     EXPECT_EQ(run.status, c.want_status);
   }
+}
+
+// Refusing to read its own output is for regular files: a terminal that is
+// both the input and standard output (`factors /dev/pts/N` typed at that
+// terminal) is read like any other.
+TEST(Cli, OwnTerminalAsInput) {
+  // Canonical mode, as at a shell prompt, without echo or output changes.
+  struct termios typed {};
+  ::cfmakeraw(&typed);
+  typed.c_lflag |= ICANON;
+  typed.c_cc[VEOF] = 4;  // Ctrl-D
+  int keyboard, terminal;
+  ASSERT_EQ(::openpty(&keyboard, &terminal, nullptr, &typed, nullptr), 0);
+  TempDir dir;
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ChildSetup setup;
+  setup.stdout_fd = terminal;
+  setup.stderr_fd = err;
+  const pid_t pid = start_program(exe, {"factors", ::ttyname(terminal)}, setup);
+  // The program's standard output holds the terminal open from here on.
+  ::close(terminal);
+  ::close(err);
+  const std::string typing = "91\n15\n\4";
+  ASSERT_EQ(::write(keyboard, typing.data(), typing.size()), static_cast<ssize_t>(typing.size()));
+  const std::string want = "91=13*7\n15=5*3\n";
+  const std::string shown = read_at_least(keyboard, want.size());
+  EXPECT_EQ(wait_program(pid), 0);
+  ::close(keyboard);
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(read_file(dir.file("err")), "");
+}
+
+// A small tmpfs mounted on a directory for the object's lifetime.
+class Tmpfs {
+ public:
+  explicit Tmpfs(std::string dir) : dir_(std::move(dir)) {
+    if (::mkdir(dir_.c_str(), 0700) == 0 &&
+        ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") == 0)
+      mounted_ = true;
+    else
+      error_ = errno;
+  }
+  ~Tmpfs() {
+    if (mounted_) ::umount(dir_.c_str());
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+
+  int error() const { return error_; }  // why it is not mounted, or 0
+  std::string file(const std::string& name) const { return dir_ + "/" + name; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+// The same file is the same inode on the same device: two fresh tmpfs
+// number their first files alike, and `factors a >> b` with one on each
+// must run. The mounts are made in a mount namespace of this process.
+TEST(Cli, EqualInodeNumbersOnTwoFileSystems) {
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "may not make a mount namespace here: " << std::strerror(errno);
+  TempDir dir;
+  const Tmpfs in(dir.file("in")), out(dir.file("out"));
+  for (const Tmpfs* fs : {&in, &out})
+    if (fs->error() != 0) GTEST_SKIP() << "may not mount a tmpfs here: " << std::strerror(fs->error());
+  write_file(in.file("a"), "91\n");
+  write_file(out.file("b"), "");
+  struct stat a, b;
+  ASSERT_EQ(::stat(in.file("a").c_str(), &a), 0);
+  ASSERT_EQ(::stat(out.file("b").c_str(), &b), 0);
+  if (a.st_ino != b.st_ino) GTEST_SKIP() << "the two tmpfs numbered their first files differently";
+  RunOptions options;
+  options.stdout_path = out.file("b");
+  options.append_stdout = true;
+  const RunResult run = run_program(exe, {"factors", in.file("a")}, options);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(out.file("b")), "91=13*7\n");
 }
 
 TEST(Cli, DirectoryIsAReadError) {

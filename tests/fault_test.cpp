@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -137,6 +137,39 @@ TEST(Fault, WriteFailureStopsAtOnce) {
   }
 }
 
+// `yes 15 | factors /dev/stdin > /dev/full`: an input without end must not
+// keep the program reading after its first failed write. The pipe holds
+// many blocks before the program starts, and stays open for writing in no
+// process, so a program that read on would reach its end: what is left in
+// the pipe shows how much was read.
+TEST(Fault, WriteFailureStopsReadingAPipe) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const int capacity = 1 << 20;
+  ASSERT_GE(::fcntl(ends[1], F_SETPIPE_SZ, capacity), capacity);
+  std::string lines;
+  while (lines.size() + 3 <= static_cast<std::size_t>(capacity)) lines += "15\n";
+  ASSERT_EQ(::write(ends[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ::close(ends[1]);
+  TempDir dir;
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ChildSetup setup;
+  setup.stdin_fd = ends[0];
+  setup.stdout_fd = full;
+  setup.stderr_fd = err;
+  const pid_t pid = start_program(exe, {"factors", "/dev/stdin"}, setup);
+  ::close(full);
+  ::close(err);
+  EXPECT_EQ(wait_program(pid), 1);
+  EXPECT_EQ(read_file(dir.file("err")), "write: No space left on device\n");
+  int left = 0;
+  ASSERT_EQ(::ioctl(ends[0], FIONREAD, &left), 0);
+  ::close(ends[0]);
+  // One read, whose results were the first write.
+  EXPECT_LE(lines.size() - static_cast<std::size_t>(left), LineReader::block_size);
+}
+
 // When the results before a failed read cannot be written either, the write
 // failure is the one reported. The input's first block holds one result,
 // which waits in the buffer until the read after it fails.
@@ -198,24 +231,13 @@ TEST(Fault, TerminalSeesResultsWhileTheInputStalls) {
   ::close(program_end);
   ::close(err);
 
-  // A program that held the results back would leave this waiting: give
-  // up after half a minute rather than hang.
-  std::string shown;
-  char buffer[65536];
-  while (shown.size() < want_early.size()) {
-    struct pollfd ready = {terminal, POLLIN, 0};
-    if (::poll(&ready, 1, 30000) != 1) break;
-    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;
-    shown.append(buffer, static_cast<std::size_t>(n));
-  }
+  std::string shown = read_at_least(terminal, want_early.size(), 30000);
   EXPECT_TRUE(same_output(shown, want_early));
 
   // Let every later read through, and read the rest.
   ASSERT_EQ(::write(gate_writer, std::string(64, 'x').data(), 64), 64);
   ::close(gate_writer);
-  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
-    shown.append(buffer, static_cast<std::size_t>(n));
+  shown += read_at_least(terminal, std::string::npos, 30000);
   ::close(terminal);
   EXPECT_EQ(wait_program(pid), 0);
   EXPECT_TRUE(same_output(shown, output_for(exe, input)));

@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
 # The README's GNU parallel recipes, run as written: for all cores on files
 # cut at awkward places (mode local), for several hosts through ssh_here.sh
-# (hosts), with one part failing to read (failure). Exit 77 without parallel.
+# (hosts), with one part failing to read (failure), with the listing going
+# to /dev/full (full_device) or to a small tmpfs that fills up (full_disk).
+# Exit 77 without parallel, and for full_disk where no tmpfs may be mounted.
 # Arguments: mode, the program, README.md, the dynamically linked program
 # and the fault shim (tests/fault_shim.c).
 set -euo pipefail
 mode=$1
+# full_disk mounts its tmpfs in a mount namespace of its own, which takes
+# the mount away with the test however it ends; without root, a user
+# namespace may allow it.
+if [ "$mode" = full_disk ] && [ -z "${FACTORS_TEST_OWN_MOUNTS-}" ]; then
+  for namespaces in "--mount" "--user --map-root-user --mount"; do
+    # shellcheck disable=SC2086
+    if unshare $namespaces true 2> /dev/null; then
+      export FACTORS_TEST_OWN_MOUNTS=1
+      exec unshare $namespaces bash "$0" "$@"
+    fi
+  done
+  echo "skipped: no mount namespace may be made here (needs root or user namespaces)"
+  exit 77
+fi
 exe=$(realpath "$2")
 readme=$(realpath "$3")
 here=$(dirname "$(realpath "$0")")
@@ -42,11 +58,11 @@ printf '%s' "$digits" > "$work/in/one_huge_line"
 printf '5' > "$work/in/one_short_line"
 : > "$work/in/empty"
 
-# run RECIPE INPUT JOBS: runs RECIPE in a fresh directory $rundir on a copy of
-# INPUT named big.txt, with JOBS job slots on this machine and no standard
-# input; returns the recipe's status.
+# run RECIPE INPUT JOBS [DIR]: runs RECIPE in DIR, or else in a fresh
+# directory, as $rundir, on a copy of INPUT named big.txt, with JOBS job
+# slots on this machine and no standard input; returns the recipe's status.
 run() {
-  rundir=$(mktemp -d "$work/run.XXXX")
+  rundir=${4:-$(mktemp -d "$work/run.XXXX")}
   cp "$2" "$rundir/big.txt"
   (cd "$rundir" && PARALLEL="-j $3" && export PARALLEL && eval "$1") < /dev/null
 }
@@ -60,6 +76,16 @@ fail() {
 check_same() {
   "$exe" "$1" > "$work/want"
   cmp "$work/want" "$rundir/big.out" || fail "$2 on $(basename "$1") differs from one factors run"
+}
+
+# check_unwritten WHAT: the recipe that ran in $rundir, with $status and its
+# standard error in $work/err, failed as it must when the listing cannot be
+# written: a status other than 0, the reason on standard error, no big.out.
+check_unwritten() {
+  [ "$status" -ne 0 ] || fail "$1 exited with status 0"
+  grep -q "No space left on device" "$work/err" ||
+    fail "$1 gave no reason: $(cat "$work/err")"
+  [ ! -e "$rundir/big.out" ] || fail "$1 left big.out behind"
 }
 
 case $mode in
@@ -117,6 +143,40 @@ WRAPPER
         fail "the $which recipe with part $part failing: status $status," \
              "$(ls "$rundir" | tr '\n' ' ')left behind"
       fi
+    done
+    ;;
+  full_device)
+    # The listing goes to /dev/full, through big.out.part made a link to it.
+    for which in local hosts; do
+      recipe=${which}_recipe
+      rundir=$(mktemp -d "$work/run.XXXX")
+      ln -s /dev/full "$rundir/big.out.part"
+      status=0
+      run "${!recipe}" "$work/in/mixed" 2 "$rundir" 2> "$work/err" || status=$?
+      check_unwritten "the $which recipe writing to /dev/full"
+    done
+    ;;
+  full_disk)
+    # A tmpfs that holds the input but not its listing, which is twice as
+    # long; parallel's temporary files stay in $TMPDIR.
+    input="$work/in/mixed"
+    size=$(( ($(stat -c %s "$input") / 4096 + 8) * 4096 ))
+    [ "$size" -lt "$("$exe" "$input" | wc -c)" ] || fail "the listing fits the tmpfs"
+    for which in local hosts; do
+      recipe=${which}_recipe
+      rundir=$(mktemp -d "$work/run.XXXX")
+      if ! error=$(mount -t tmpfs -o size="$size" tmpfs "$rundir" 2>&1); then
+        echo "skipped: may not mount a tmpfs here: $error"
+        exit 77
+      fi
+      # After the failed write, parallel's jobs may still be running in
+      # there for a while, their output going nowhere: a lazy unmount does
+      # not wait for them.
+      trap 'umount -q --lazy "$rundir" || true; rm -rf "$work"' EXIT
+      status=0
+      run "${!recipe}" "$input" 2 "$rundir" 2> "$work/err" || status=$?
+      check_unwritten "the $which recipe on a full file system"
+      umount --lazy "$rundir"
     done
     ;;
   *) echo "unknown mode: $mode"; exit 2 ;;

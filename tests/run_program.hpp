@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,9 +49,10 @@ class TempDir {
   std::string path_;
 };
 
-// How a child started by start_program is set up. Standard input is
-// always /dev/null; descriptors above 2 are not inherited.
+// How a child started by start_program is set up. Descriptors above 2 are
+// not inherited.
 struct ChildSetup {
+  int stdin_fd = -1;              // the child's standard input; -1: /dev/null
   int stdout_fd = -1;             // the child's standard output; -1: closed
   int stderr_fd = -1;             // the child's standard error; -1: closed
   std::vector<std::string> env;   // "NAME=value", added to the environment
@@ -65,9 +67,10 @@ inline pid_t start_program(const std::string& exe, const std::vector<std::string
                            const ChildSetup& setup) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
-  const int in = ::open("/dev/null", O_RDONLY);
   // Move the chosen descriptors above 2 first, so that dup2 below cannot
   // overwrite one of them before it is used.
+  const int in = setup.stdin_fd < 0 ? ::open("/dev/null", O_RDONLY)
+                                    : ::fcntl(setup.stdin_fd, F_DUPFD, 10);
   const int out = setup.stdout_fd < 0 ? -1 : ::fcntl(setup.stdout_fd, F_DUPFD, 10);
   const int err = setup.stderr_fd < 0 ? -1 : ::fcntl(setup.stderr_fd, F_DUPFD, 10);
   ::dup2(in, 0);
@@ -148,6 +151,22 @@ inline RunResult run_program(const std::string& exe, const std::vector<std::stri
   options.stdout_path = stdout_path;
   options.cwd = cwd;
   return run_program(exe, argv, options);
+}
+
+// Reads fd until size bytes have come, it ends, or nothing comes for
+// timeout_ms; returns what came. A program that holds its output back then
+// shows as a short result, not as a test that waits for ever.
+inline std::string read_at_least(int fd, std::size_t size, int timeout_ms = 20000) {
+  std::string got;
+  std::vector<char> buffer(1 << 16);
+  while (got.size() < size) {
+    struct pollfd ready = {fd, POLLIN, 0};
+    if (::poll(&ready, 1, timeout_ms) != 1) break;
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n <= 0) break;
+    got.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  return got;
 }
 
 // The standard output of a plain run of exe on a file holding input.

@@ -7,10 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#ifdef __AVX2__
-#include <immintrin.h>
-#endif
-
 #include "level.hpp"
 #include "nt/montgomery.hpp"
 
@@ -107,29 +103,8 @@ constexpr u64 first_divisor(u64 n, std::size_t end) {
 }
 
 // Bit j set when table entry start + j divides n, for a chunk of entries.
-inline unsigned chunk_hits(std::uint32_t n, std::size_t start) {
-  const auto& t = trial_table;
-#ifdef __AVX2__
-  // Unsigned x <= limit as max(x, limit) == limit: AVX2 compares signed.
-  const __m256i nv = _mm256_set1_epi32(static_cast<int>(n));
-  unsigned hits = 0;
-  for (std::size_t j = 0; j < small_chunk; j += 8) {
-    const __m256i inverse =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.inverse32[start + j]));
-    const __m256i limit =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.limit32[start + j]));
-    const __m256i x = _mm256_mullo_epi32(nv, inverse);
-    const __m256i hit = _mm256_cmpeq_epi32(_mm256_max_epu32(x, limit), limit);
-    hits |= static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hit))) << j;
-  }
-  return hits;
-#else
-  unsigned hits = 0;
-  for (std::size_t j = 0; j < small_chunk; ++j)
-    hits |= (n * t.inverse32[start + j] <= t.limit32[start + j] ? 1u : 0u) << j;
-  return hits;
-#endif
-}
+// Each level has its own (the ladder at the end of this file).
+inline unsigned chunk_hits(std::uint32_t n, std::size_t start);
 
 // For odd n < small_bound^2 with no factor among the first trial_early
 // primes: its least prime factor (n itself for a prime).
@@ -162,3 +137,11 @@ inline std::uint64_t trial_divide(std::uint64_t n) {
 
 FACTORS_LEVEL_END
 }  // namespace factors
+
+// One ladder picks the level's kernels: the x86-64-v3 ones wherever AVX2 is
+// there (the AVX-512 levels too), else the baseline's.
+#if defined(__AVX2__)
+#include "nt/trial_x86_64_v3.hpp"
+#else
+#include "nt/trial_x86_64.hpp"
+#endif
