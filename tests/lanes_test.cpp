@@ -228,6 +228,46 @@ TYPED_TEST(Lanes, LadderMatchesThePlainOne) {
   }
 }
 
+// Suyama's curves have group orders divisible by 12, which is what makes
+// them worth their inversion. Over small primes the order of the group that
+// holds the start point (the curve y^2 = x^3 + Ax^2 + x or its twist) is
+// counted point by point: p + 1 plus the sum of the Legendre symbols of the
+// right-hand side, negated on the twist.
+TYPED_TEST(Lanes, SuyamaCurvesHaveOrdersDivisibleByTwelve) {
+  using Ar = typename TestFixture::A;
+  using W = typename TestFixture::Words;
+  constexpr std::size_t lanes = TestFixture::width;
+  const std::array<u64, 8> primes = {1009, 1307, 2003, 2767, 3001, 4001, 4733, 5003};
+  W n{};
+  for (std::size_t i = 0; i < lanes; ++i) n[i] = primes[i % primes.size()];
+  const Ar a(n.data());
+  auto legendre = [](u64 x, u64 p) {
+    u64 r = 1, b = x % p;
+    for (u64 e = (p - 1) / 2; e != 0; e >>= 1, b = mulmod(b, b, p))
+      if (e & 1) r = mulmod(r, b, p);
+    return r == 0 ? 0 : r == 1 ? 1 : -1;
+  };
+  for (u64 sigma = 6; sigma < 10; ++sigma) {
+    W s{}, failed{};
+    for (std::size_t i = 0; i < lanes; ++i) s[i] = sigma + 3 * i;
+    typename Ar::Value a24, x0;
+    detail::suyama_curves(a, n.data(), s.data(), a24, x0, failed.data());
+    const W a24_w = this->words(a.from(a24)), x0_w = this->words(a.from(x0));
+    for (std::size_t i = 0; i < lanes; ++i) {
+      if (failed[i] != 1) continue;
+      const u64 p = n[i];
+      const u64 big_a = (4 * a24_w[i] + p - 2) % p;
+      auto rhs = [&](u64 x) { return (mulmod(mulmod(x, x, p), x + big_a, p) + x) % p; };
+      long long sum = 0;
+      for (u64 x = 0; x < p; ++x) sum += legendre(rhs(x), p);
+      const int side = legendre(rhs(x0_w[i]), p);
+      ASSERT_NE(side, 0) << "sigma " << s[i] << " mod " << p;
+      const long long order = static_cast<long long>(p) + 1 + side * sum;
+      EXPECT_EQ(order % 12, 0) << "sigma " << s[i] << " mod " << p << ": order " << order;
+    }
+  }
+}
+
 // The plan a composite's curves run on until it splits.
 std::size_t main_plan(u64 n) {
   for (const EcmStep step : split_route(n).steps)

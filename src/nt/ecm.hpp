@@ -1,7 +1,7 @@
 // Lenstra's elliptic-curve method over a lane arithmetic: one curve per
 // lane, each lane with its own modulus, all lanes on the same bounds. x-only
 // arithmetic on Montgomery curves By^2 = x^3 + Ax^2 + x. Hot: the stage 1
-// ladder, nine multiplications per bit of the multiplier.
+// ladder, nine or ten multiplications per bit of the multiplier.
 #pragma once
 
 #include <array>
@@ -76,16 +76,28 @@ template <LaneArithmetic A>
   return {a.sqr(a.add(u, v)), a.add(w, w)};
 }
 
-// k (2 : 1) by the Montgomery ladder, which keeps (j P, (j+1) P), whose
-// difference is always P. Every lane takes the same bit of k.
+// The same when p - q is (x0 : 1).
 template <LaneArithmetic A>
-Point<A> stage1(const A& a, const typename A::Value& a24, const EcmPlan& plan) {
+[[gnu::always_inline]] inline Point<A> add_to_point(const A& a, const Point<A>& p, const Point<A>& q,
+                                                    const typename A::Value& x0) {
+  const auto u = a.mul(a.sub(p.x, p.z), a.add(q.x, q.z));
+  const auto v = a.mul(a.add(p.x, p.z), a.sub(q.x, q.z));
+  return {a.sqr(a.add(u, v)), a.mul(x0, a.sqr(a.sub(u, v)))};
+}
+
+// k (x0 : 1) by the Montgomery ladder, which keeps (j P, (j+1) P), whose
+// difference is always P. Every lane takes the same bit of k. x0 = 2 when
+// start_at_two, which makes the ladder's addition one multiplication
+// cheaper.
+template <bool start_at_two, LaneArithmetic A>
+Point<A> stage1(const A& a, const typename A::Value& a24, const typename A::Value& x0,
+                const EcmPlan& plan) {
   const auto one = a.one();
-  Point<A> r0{a.add(one, one), one};
+  Point<A> r0{x0, one};
   Point<A> r1 = dbl(a, r0, a24);
   for (int i = plan.k_bits - 2; i >= 0; --i) {
     const bool bit = (plan.k[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1;
-    const Point<A> sum = add_to_start(a, r0, r1);
+    const Point<A> sum = start_at_two ? add_to_start(a, r0, r1) : add_to_point(a, r0, r1, x0);
     if (bit) {
       r0 = sum;
       r1 = dbl(a, r1, a24);
@@ -95,6 +107,12 @@ Point<A> stage1(const A& a, const typename A::Value& a24, const EcmPlan& plan) {
     }
   }
   return r0;
+}
+
+template <LaneArithmetic A>
+Point<A> stage1(const A& a, const typename A::Value& a24, const EcmPlan& plan) {
+  const auto one = a.one();
+  return stage1<true>(a, a24, a.add(one, one), plan);
 }
 
 // x[j] = points[j].x / points[j].z for j < count, one scalar inversion a
@@ -216,20 +234,74 @@ void stage2(const A& a, const u64* n, const Point<A>& q, const typename A::Value
 
 }  // namespace detail
 
+namespace detail {
+
+// Suyama's curves, for sigma >= 6: u = sigma^2 - 5, v = 4 sigma, start
+// x0 = u^3 / v^3, (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v). Their group
+// orders are divisible by 12, which makes them likelier smooth than the
+// curves with a square (A + 2) / 4. One scalar inversion a lane, of
+// 16 u^3 v^4, serves both denominators. failed[i]: the gcd of that
+// denominator with n[i] when it is not 1 (the lane's curve is then void).
+template <LaneArithmetic A>
+void suyama_curves(const A& a, const u64* n, const u64* sigma, typename A::Value& a24,
+                   typename A::Value& x0, u64* failed) {
+  using Value = typename A::Value;
+  constexpr std::size_t width = A::width;
+  std::array<u64, width> lanes{};
+  for (std::size_t i = 0; i < width; ++i) lanes[i] = sigma[i] % n[i];
+  const Value s = a.to(A::load(lanes.data()));
+  for (std::size_t i = 0; i < width; ++i) lanes[i] = 5 % n[i];
+  const Value u = a.sub(a.sqr(s), a.to(A::load(lanes.data())));
+  const Value s2 = a.add(s, s);
+  const Value v = a.add(s2, s2);
+  const Value u3 = a.mul(a.sqr(u), u);
+  const Value v3 = a.mul(a.sqr(v), v);
+  const Value u2 = a.add(u, u);
+  const Value u4 = a.add(u2, u2);
+  const Value u16 = a.add(a.add(u4, u4), a.add(u4, u4));
+  const Value u3v16 = a.mul(a.mul(a.sqr(u), u16), v);  // 16 u^3 v
+  A::store(lanes.data(), a.from(a.mul(u3v16, v3)));
+  for (std::size_t i = 0; i < width; ++i) {
+    const InverseResult r = inverse_mod(lanes[i], n[i]);
+    failed[i] = r.gcd;
+    lanes[i] = r.gcd == 1 ? r.inverse : 0;
+  }
+  const Value inverse = a.to(A::load(lanes.data()));
+  const Value v_minus_u = a.sub(v, u);
+  const Value t = a.add(a.add(u, u), a.add(u, v));  // 3u + v
+  a24 = a.mul(a.mul(a.mul(a.sqr(v_minus_u), v_minus_u), t), a.mul(inverse, v3));
+  x0 = a.mul(u3, a.mul(inverse, u3v16));
+}
+
+}  // namespace detail
+
 // One curve on every lane: lane i runs the curve of sigma[i] on its
-// modulus n[i] (as the arithmetic was built) with the plan's bounds. The
-// curves are Montgomery's with (A + 2) / 4 = sigma^2 and start x = 2 (as
-// GMP-ECM's batch curves, whose (A + 2) / 4 is a square): no inversion to
-// set them up. found[i]: gcd(n[i], the curve's product), a proper factor
-// when the curve split n[i], else 1 or n[i].
+// modulus n[i] (as the arithmetic was built) with the plan's bounds. With
+// plan.suyama, Suyama's curve of sigma[i] + 4 (detail::suyama_curves); otherwise
+// Montgomery's with (A + 2) / 4 = sigma^2 and start x = 2 (as GMP-ECM's
+// batch curves, whose (A + 2) / 4 is a square): no inversion to set them
+// up, but likelier unsmooth orders. found[i]: gcd(n[i], the curve's
+// product), a proper factor when the curve split n[i], else 1 or n[i].
 template <LaneArithmetic A>
 void ecm_curves(const A& a, const u64* n, const u64* sigma, const EcmPlan& plan, u64* found) {
   using Value = typename A::Value;
   constexpr std::size_t width = A::width;
-  std::array<u64, width> squares{};
-  for (std::size_t i = 0; i < width; ++i) squares[i] = sigma[i] * sigma[i] % n[i];
-  const Value a24 = a.to(A::load(squares.data()));
-  const Point<A> q = detail::stage1(a, a24, plan);
+  std::array<u64, width> void_curve{};
+  void_curve.fill(1);
+  Value a24;
+  Point<A> q;
+  if (plan.suyama) {
+    std::array<u64, width> s{};
+    for (std::size_t i = 0; i < width; ++i) s[i] = sigma[i] + 4;
+    Value x0;
+    detail::suyama_curves(a, n, s.data(), a24, x0, void_curve.data());
+    q = detail::stage1<false>(a, a24, x0, plan);
+  } else {
+    std::array<u64, width> squares{};
+    for (std::size_t i = 0; i < width; ++i) squares[i] = sigma[i] * sigma[i] % n[i];
+    a24 = a.to(A::load(squares.data()));
+    q = detail::stage1(a, a24, plan);
+  }
   Value rows[EcmPlan::max_giants + 1];
   std::array<u64, width> failed{};
   failed.fill(1);
@@ -237,8 +309,8 @@ void ecm_curves(const A& a, const u64* n, const u64* sigma, const EcmPlan& plan,
   std::array<u64, width> product{};
   A::store(product.data(), a.from(rows[plan.m_last]));
   for (std::size_t i = 0; i < width; ++i) {
-    if (failed[i] != 1) {
-      found[i] = failed[i];
+    if (void_curve[i] != 1 || failed[i] != 1) {
+      found[i] = void_curve[i] != 1 ? void_curve[i] : failed[i];
       continue;
     }
     found[i] = gcd(product[i], n[i]);
