@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "nt/ifma.hpp"
 #include "nt/interleaved.hpp"
 #include "nt/montgomery.hpp"
+#include "nt/rho_lanes.hpp"
 #include "reference.hpp"
 
 namespace factors {
@@ -266,6 +268,41 @@ TYPED_TEST(Lanes, SuyamaCurvesHaveOrdersDivisibleByTwelve) {
       EXPECT_EQ(order % 12, 0) << "sigma " << s[i] << " mod " << p << ": order " << order;
     }
   }
+}
+
+// Pollard's rho, a walk a lane, on products of two primes of 11 to 15 bits:
+// each walk meets a cycle within a few thousand steps, and its product then
+// shares a proper factor with its composite (or, rarely, all of it).
+TYPED_TEST(Lanes, WalksSplitProducts) {
+  using Ar = typename TestFixture::A;
+  using W = typename TestFixture::Words;
+  constexpr std::size_t lanes = TestFixture::width;
+  std::mt19937_64 rng(30);
+  W n{}, start{}, one{};
+  for (std::size_t i = 0; i < lanes; ++i) {
+    n[i] = testing::prime_at_or_below(1024 + rng() % 31000) *
+           testing::prime_at_or_below(1024 + rng() % 31000);
+    start[i] = 2;
+  }
+  const Ar a(n.data());
+  RhoWalks<Ar> w;
+  w.x = w.y = this->words(a.to(this->value(start)));
+  w.q = one = this->words(a.one());
+  W found{};
+  std::size_t proper = 0;
+  for (int block = 0; block < 400; ++block) {
+    W product{};
+    rho_block(a, w, a.one(), 16, product);
+    for (std::size_t i = 0; i < lanes; ++i) {
+      if (found[i] != 0) continue;
+      const u64 g = std::gcd(product[i], n[i]);
+      if (g == 1) continue;
+      found[i] = g;
+      if (g != n[i]) ++proper;
+    }
+  }
+  for (std::size_t i = 0; i < lanes; ++i) EXPECT_NE(found[i], 0u) << n[i];
+  EXPECT_GE(proper, lanes - lanes / 4);
 }
 
 // The plan a composite's curves run on until it splits.

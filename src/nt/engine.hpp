@@ -11,7 +11,8 @@
 //      is replaced by its root; the rest wait for the primality test.
 //  (3) Baillie-PSW runs on the waiting pieces of one modulus class a
 //      group of lanes at a time. A prime is a candidate; a composite is
-//      split at once by Pollard-Brent below rho_below, or waits for curves.
+//      split by Pollard-Brent below rho_below (in a batch, a walk per
+//      lane, refilled as each composite splits), or waits for curves.
 //  (4) ECM runs on the waiting composites of one class and one plan, a
 //      curve per lane; a lane whose composite splits, or moves on to its
 //      next plan, takes the next waiting one at once; with none left, it
@@ -38,6 +39,7 @@
 #include "nt/montgomery.hpp"
 #include "nt/plan.hpp"
 #include "nt/rho.hpp"
+#include "nt/rho_lanes.hpp"
 #include "nt/trial.hpp"
 
 namespace factors {
@@ -46,7 +48,8 @@ FACTORS_LEVEL_BEGIN
 // Family: for each ModulusClass c, `typename Family::template Prime<c>` tests
 // primality and `typename Family::template Curves<c>` runs curves; both are
 // lane arithmetics for moduli of that class. Family::vector picks the ECM
-// bounds (nt/plan.hpp).
+// bounds (nt/plan.hpp); Family::rho_in_lanes, whether Pollard's rho walks
+// a composite a lane (on Curves<below_2_50>) or one at a time.
 template <class Family>
 class Engine {
  public:
@@ -71,6 +74,7 @@ class Engine {
       test<ModulusClass::below_2_62>();
       test<ModulusClass::below_2_63>();
       test<ModulusClass::below_2_64>();
+      walks();
       for (std::size_t plan = 0; plan < ecm_plan_count; ++plan) {
         curves<ModulusClass::below_2_50>(plan);
         curves<ModulusClass::below_2_62>(plan);
@@ -142,7 +146,10 @@ class Engine {
         if ((prime >> i) & 1) {
           candidate(p);
         } else if (p.n < rho_below) {
-          split(p, pollard_brent(Montgomery64(p.n)));
+          if constexpr (Family::rho_in_lanes)
+            walking_.push_back(p);
+          else
+            split(p, pollard_brent(Montgomery64(p.n)));
         } else {
           const SplitRoute route = split_route(p.n);
           jobs_.push_back(Job{p, route});
@@ -151,6 +158,66 @@ class Engine {
       }
     }
     waiting.clear();
+  }
+
+  // (3), below rho_below in batches: Pollard's rho, a walk per lane; a lane
+  // whose composite splits takes the next at once.
+  void walks() {
+    if constexpr (Family::rho_in_lanes) {
+      static_assert(rho_below <= u64{1} << 50, "the walks run in the class below 2^50");
+      using A = typename Family::template Curves<ModulusClass::below_2_50>;
+      using Value = typename A::Value;
+      constexpr std::size_t width = A::width;
+      // Steps between gcds: enough to amortise them, few enough that a
+      // lane waits little once its walk has met a cycle.
+      constexpr int block = 32;
+      if (walking_.empty()) return;
+      std::size_t next = 0;
+      std::array<Piece, width> lane{};
+      std::array<bool, width> live{};
+      RhoWalks<A> w;
+      for (;;) {
+        std::array<bool, width> fresh{};
+        std::size_t any = width;
+        for (std::size_t i = 0; i < width; ++i) {
+          if (!live[i] && next < walking_.size()) {
+            lane[i] = walking_[next++];
+            live[i] = true;
+            fresh[i] = true;
+          }
+          if (live[i]) any = i;
+        }
+        if (any == width) break;
+        std::array<u64, width> n{}, start{}, one{}, product{};
+        // Free lanes walk a copy of a live lane's composite, unused.
+        for (std::size_t i = 0; i < width; ++i) {
+          n[i] = live[i] ? lane[i].n : lane[any].n;
+          start[i] = 2;
+        }
+        const A a(n.data());
+        A::store(start.data(), a.to(A::load(start.data())));
+        const Value c = a.one();
+        A::store(one.data(), c);
+        for (std::size_t i = 0; i < width; ++i) {
+          if (live[i] && !fresh[i]) continue;
+          w.x[i] = w.y[i] = start[i];
+          w.q[i] = one[i];
+          w.steps[i] = 0;
+        }
+        rho_block(a, w, c, block, product);
+        for (std::size_t i = 0; i < width; ++i) {
+          if (!live[i]) continue;
+          u64 f = gcd(product[i], n[i]);
+          if (f == 1) continue;
+          // The walk closed on every prime of n at once: the one-value
+          // search backtracks, or changes c, and always ends.
+          if (f == n[i]) f = pollard_brent(Montgomery64(n[i]));
+          split(lane[i], f);
+          live[i] = false;
+        }
+      }
+      walking_.clear();
+    }
   }
 
   // (4) for one modulus class and plan.
@@ -250,6 +317,7 @@ class Engine {
 
   std::span<u64> out_;
   std::vector<Piece> pieces_;
+  std::vector<Piece> walking_;  // composites for Pollard's rho in lanes
   std::array<std::vector<Piece>, modulus_classes> waiting_;
   std::vector<Job> jobs_;
   std::array<std::array<std::vector<std::uint32_t>, ecm_plan_count>, modulus_classes> queues_;

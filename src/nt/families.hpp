@@ -26,6 +26,7 @@ using Scalar = std::conditional_t<
 // whose steps fill each other's multiplication waits.
 struct OneValueLanes {
   static constexpr bool vector = false;
+  static constexpr bool rho_in_lanes = false;
   template <ModulusClass c>
   using Prime = Scalar<c>;
   template <ModulusClass c>
@@ -36,6 +37,7 @@ struct OneValueLanes {
 template <std::size_t N>
 struct InterleavedLanes {
   static constexpr bool vector = false;
+  static constexpr bool rho_in_lanes = true;
   template <ModulusClass c>
   using Prime = Interleaved<Scalar<c>, N>;
   template <ModulusClass c>
@@ -48,6 +50,7 @@ struct InterleavedLanes {
 template <class Ops>
 struct IfmaLanes {
   static constexpr bool vector = true;
+  static constexpr bool rho_in_lanes = true;
   template <ModulusClass c>
   using Arithmetic = std::conditional_t<
       c == ModulusClass::below_2_50, Ifma<Ops, 1, true>,

@@ -32,7 +32,10 @@ constexpr ModulusClass modulus_class(u64 n) {
 }
 
 // A composite below this is split by Pollard-Brent, whose few hundred steps
-// beat a curve there (measured on balanced semiprimes).
+// beat a curve there (measured on balanced semiprimes, one at a time and in
+// lanes; in lanes rho up to 2^34 halves the time of random values below
+// 2^32, whose composites are rarely balanced, but costs balanced 32-bit
+// products 25% or more).
 inline constexpr u64 rho_below = u64{1} << 30;
 
 namespace detail {
