@@ -11,6 +11,7 @@
 
 #include "level.hpp"
 #include "line_reader.hpp"
+#include "nt/smallest_factor.hpp"
 #include "nt/trial.hpp"
 #include "output.hpp"
 
@@ -20,10 +21,6 @@ FACTORS_LEVEL_BEGIN
 // Whether a line's text (LineParser::Line::text()) is that of an even
 // value, whose result comes from the text: its value is never converted.
 inline bool even_text(std::string_view text) { return !text.empty() && (text.back() & 1) == 0; }
-
-inline std::uint64_t magnitude_of(std::int64_t value) {
-  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-}
 
 namespace detail {
 // Even values and odd ones from small_bound^2 up, out of the line loop.

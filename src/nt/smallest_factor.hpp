@@ -22,6 +22,11 @@ std::uint64_t smallest_prime_factor(std::uint64_t n);
 void least_prime_factors(std::span<const std::uint64_t> values,
                          std::span<std::uint64_t> out);
 
+// |value| as an unsigned 64-bit value, exact for INT64_MIN too.
+inline std::uint64_t magnitude_of(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
 struct Split {
   std::int64_t quotient;
   std::uint64_t divisor;
@@ -32,8 +37,7 @@ struct Split {
 // divisor the least prime factor of |value| (2 for 0); the quotient keeps
 // the sign of value. value is not 1 or -1.
 inline Split split_by(std::int64_t value, std::uint64_t divisor) {
-  const std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = magnitude_of(value);
   // |quotient| <= 2^62, so the negation below cannot overflow.
   const std::uint64_t q = divisor == 2 ? magnitude >> 1 : magnitude / divisor;
   return Split{value < 0 ? -static_cast<std::int64_t>(q) : static_cast<std::int64_t>(q),
@@ -44,8 +48,7 @@ inline Split split_by(std::int64_t value, std::uint64_t divisor) {
 // value (the least prime factor of |value|; 2 for 0). The quotient keeps the
 // sign of value. None for 1 and -1, which have no such divisor.
 inline std::optional<Split> split(std::int64_t value) {
-  const std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = magnitude_of(value);
   if (magnitude == 1) return std::nullopt;
   // Small odd values are settled by trial division here, inline: they are
   // common (counts, sequences), and their search is shorter than a call.
