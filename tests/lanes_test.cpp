@@ -175,13 +175,13 @@ TYPED_TEST(Lanes, BailliePswSeparatesPrimesFromComposites) {
   }
 }
 
-// The x-only Montgomery ladder in plain 128-bit arithmetic: k (2 : 1) on
+// The x-only Montgomery ladder in plain 128-bit arithmetic: k (x0 : z0) on
 // By^2 = x^3 + Ax^2 + x with a24 = (A + 2) / 4, projective (x, z).
 struct Projective {
   u64 x, z;
 };
 
-Projective reference_stage1(u64 n, u64 a24, const EcmPlan& plan) {
+Projective reference_stage1(u64 n, u64 a24, Projective start, const EcmPlan& plan) {
   auto mul = [n](u64 a, u64 b) { return mulmod(a, b, n); };
   auto add = [n](u64 a, u64 b) { return static_cast<u64>((u128{a} + b) % n); };
   auto sub = [n](u64 a, u64 b) { return static_cast<u64>((u128{a} + n - b) % n); };
@@ -190,11 +190,12 @@ Projective reference_stage1(u64 n, u64 a24, const EcmPlan& plan) {
     const u64 t = sub(s, d);
     return Projective{mul(s, d), mul(t, add(d, mul(a24, t)))};
   };
-  auto sum = [&](Projective p, Projective q) {  // p - q = (2 : 1)
+  auto sum = [&](Projective p, Projective q) {  // p - q = start
     const u64 u = mul(sub(p.x, p.z), add(q.x, q.z)), v = mul(add(p.x, p.z), sub(q.x, q.z));
-    return Projective{mul(add(u, v), add(u, v)), mul(2 % n, mul(sub(u, v), sub(u, v)))};
+    return Projective{mul(start.z, mul(add(u, v), add(u, v))),
+                      mul(start.x, mul(sub(u, v), sub(u, v)))};
   };
-  Projective r0{2 % n, 1 % n}, r1 = dbl(r0);
+  Projective r0 = start, r1 = dbl(r0);
   for (int i = plan.k_bits - 2; i >= 0; --i) {
     if ((plan.k[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1) {
       r0 = sum(r1, r0);
@@ -208,7 +209,8 @@ Projective reference_stage1(u64 n, u64 a24, const EcmPlan& plan) {
 }
 
 // Each lane against the reference, as projective points (x z' = x' z), on
-// every plan.
+// every plan: the ladder from (x0 : 1) with (A + 2) / 4 a value, and from
+// (x0 : z0) with (A + 2) / 4 = num / den.
 TYPED_TEST(Lanes, LadderMatchesThePlainOne) {
   using Ar = typename TestFixture::A;
   using W = typename TestFixture::Words;
@@ -217,14 +219,27 @@ TYPED_TEST(Lanes, LadderMatchesThePlainOne) {
   for (const W& n : this->moduli_sets()) {
     const Ar a(n.data());
     for (const EcmPlan& plan : vector_plans) {
-      W a24{};
-      for (std::size_t i = 0; i < lanes; ++i) a24[i] = rng() % n[i];
-      const Point<Ar> q = detail::stage1(a, a.to(this->value(a24)), plan);
-      const W x = this->words(a.from(q.x)), z = this->words(a.from(q.z));
+      W a24{}, x0{}, z0{}, den{}, num{}, one{};
       for (std::size_t i = 0; i < lanes; ++i) {
-        const Projective want = reference_stage1(n[i], a24[i], plan);
-        ASSERT_EQ(mulmod(x[i], want.z, n[i]), mulmod(want.x, z[i], n[i]))
-            << "lane " << i << ", n " << n[i] << ", " << plan.k_bits << " bits";
+        a24[i] = rng() % n[i];
+        x0[i] = rng() % n[i];
+        z0[i] = rng() % n[i];
+        den[i] = rng() % n[i];
+        num[i] = mulmod(a24[i], den[i], n[i]);
+        one[i] = 1 % n[i];
+      }
+      auto m = [&](const W& w) { return a.to(this->value(w)); };
+      const Point<Ar> affine = detail::stage1(a, m(a24), m(x0), plan);
+      const Point<Ar> fraction =
+          detail::stage1(a, detail::Fraction<Ar>{m(num), m(den)}, Point<Ar>{m(x0), m(z0)}, plan);
+      for (const auto& [q, z_start] : {std::pair{affine, one}, std::pair{fraction, z0}}) {
+        const W x = this->words(a.from(q.x)), z = this->words(a.from(q.z));
+        for (std::size_t i = 0; i < lanes; ++i) {
+          const Projective want = reference_stage1(n[i], a24[i], {x0[i], z_start[i]}, plan);
+          ASSERT_EQ(mulmod(x[i], want.z, n[i]), mulmod(want.x, z[i], n[i]))
+              << "lane " << i << ", n " << n[i] << ", " << plan.k_bits << " bits, start z "
+              << z_start[i];
+        }
       }
     }
   }

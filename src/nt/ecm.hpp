@@ -1,7 +1,7 @@
 // Lenstra's elliptic-curve method over a lane arithmetic: one curve per
 // lane, each lane with its own modulus, all lanes on the same bounds. x-only
 // arithmetic on Montgomery curves By^2 = x^3 + Ax^2 + x. Hot: the stage 1
-// ladder, nine or ten multiplications per bit of the multiplier.
+// ladder, ten or twelve multiplications per bit of the multiplier.
 #pragma once
 
 #include <array>
@@ -66,16 +66,6 @@ template <LaneArithmetic A>
   return {a.mul(diff.z, a.sqr(a.add(u, v))), a.mul(diff.x, a.sqr(a.sub(u, v)))};
 }
 
-// The same when p - q is the start point (2 : 1): a doubling in place of a
-// multiplication.
-template <LaneArithmetic A>
-[[gnu::always_inline]] inline Point<A> add_to_start(const A& a, const Point<A>& p, const Point<A>& q) {
-  const auto u = a.mul(a.sub(p.x, p.z), a.add(q.x, q.z));
-  const auto v = a.mul(a.add(p.x, p.z), a.sub(q.x, q.z));
-  const auto w = a.sqr(a.sub(u, v));
-  return {a.sqr(a.add(u, v)), a.add(w, w)};
-}
-
 // The same when p - q is (x0 : 1).
 template <LaneArithmetic A>
 [[gnu::always_inline]] inline Point<A> add_to_point(const A& a, const Point<A>& p, const Point<A>& q,
@@ -85,34 +75,60 @@ template <LaneArithmetic A>
   return {a.sqr(a.add(u, v)), a.mul(x0, a.sqr(a.sub(u, v)))};
 }
 
-// k (x0 : 1) by the Montgomery ladder, which keeps (j P, (j+1) P), whose
-// difference is always P. Every lane takes the same bit of k. x0 = 2 when
-// start_at_two, which makes the ladder's addition one multiplication
-// cheaper.
-template <bool start_at_two, LaneArithmetic A>
-Point<A> stage1(const A& a, const typename A::Value& a24, const typename A::Value& x0,
-                const EcmPlan& plan) {
-  const auto one = a.one();
-  Point<A> r0{x0, one};
+// (A + 2) / 4 as a fraction num / den, for curves set up without an
+// inversion: a doubling then takes one more multiplication.
+template <LaneArithmetic A>
+struct Fraction {
+  typename A::Value num;
+  typename A::Value den;
+};
+
+// 2p, given (A + 2) / 4 as a fraction: the doubling above with both
+// coordinates multiplied by den.
+template <LaneArithmetic A>
+[[gnu::always_inline]] inline Point<A> dbl(const A& a, const Point<A>& p, const Fraction<A>& a24) {
+  const auto s = a.sqr(a.add(p.x, p.z));
+  const auto d = a.sqr(a.sub(p.x, p.z));
+  const auto t = a.sub(s, d);  // 4xz
+  const auto dd = a.mul(a24.den, d);
+  return {a.mul(s, dd), a.mul(t, a.add(dd, a.mul(a24.num, t)))};
+}
+
+// k P by the Montgomery ladder, which keeps (j P, (j+1) P), whose
+// difference is always P: sum(p, q) adds two such points. Every lane takes
+// the same bit of k. K: (A + 2) / 4 as a value or a Fraction.
+template <LaneArithmetic A, class K, class Sum>
+[[gnu::always_inline]] inline Point<A> ladder(const A& a, const K& a24, const Point<A>& start,
+                                              const EcmPlan& plan, Sum sum) {
+  Point<A> r0 = start;
   Point<A> r1 = dbl(a, r0, a24);
   for (int i = plan.k_bits - 2; i >= 0; --i) {
     const bool bit = (plan.k[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1;
-    const Point<A> sum = start_at_two ? add_to_start(a, r0, r1) : add_to_point(a, r0, r1, x0);
+    const Point<A> s = sum(r0, r1);
     if (bit) {
-      r0 = sum;
+      r0 = s;
       r1 = dbl(a, r1, a24);
     } else {
-      r1 = sum;
+      r1 = s;
       r0 = dbl(a, r0, a24);
     }
   }
   return r0;
 }
 
+// k (x0 : 1).
 template <LaneArithmetic A>
-Point<A> stage1(const A& a, const typename A::Value& a24, const EcmPlan& plan) {
-  const auto one = a.one();
-  return stage1<true>(a, a24, a.add(one, one), plan);
+Point<A> stage1(const A& a, const typename A::Value& a24, const typename A::Value& x0,
+                const EcmPlan& plan) {
+  return ladder(a, a24, Point<A>{x0, a.one()}, plan,
+                [&](const Point<A>& p, const Point<A>& q) { return add_to_point(a, p, q, x0); });
+}
+
+// k start, start projective and (A + 2) / 4 a fraction.
+template <LaneArithmetic A>
+Point<A> stage1(const A& a, const Fraction<A>& a24, const Point<A>& start, const EcmPlan& plan) {
+  return ladder(a, a24, start, plan,
+                [&](const Point<A>& p, const Point<A>& q) { return add(a, p, q, start); });
 }
 
 // x[j] = points[j].x / points[j].z for j < count, one scalar inversion a
@@ -150,8 +166,8 @@ void invert_z(const A& a, const u64* n, const Point<A>* points, std::uint32_t co
 // lane whose gcd is all of n; rows has room for plan.m_last + 1 values.
 // With a plan that normalizes, failed[i] is set to gcd(n[i], the product
 // of the z's) when lane i's inversion met a factor, and left 1 otherwise.
-template <LaneArithmetic A>
-void stage2(const A& a, const u64* n, const Point<A>& q, const typename A::Value& a24,
+template <LaneArithmetic A, class K>
+void stage2(const A& a, const u64* n, const Point<A>& q, const K& a24,
             const EcmPlan& plan, typename A::Value* rows, u64* failed) {
   using Value = typename A::Value;
   // Every baby j is prime to 6, as d is a multiple of 6: two chains,
@@ -238,13 +254,17 @@ namespace detail {
 
 // Suyama's curves, for sigma >= 6: u = sigma^2 - 5, v = 4 sigma, start
 // x0 = u^3 / v^3, (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v). Their group
-// orders are divisible by 12, which makes them likelier smooth than the
-// curves with a square (A + 2) / 4. One scalar inversion a lane, of
-// 16 u^3 v^4, serves both denominators. failed[i]: the gcd of that
-// denominator with n[i] when it is not 1 (the lane's curve is then void).
+// orders are divisible by 12, which makes them likelier smooth than, for
+// one, GMP-ECM's batch curves with a square (A + 2) / 4 and x0 = 2, which
+// need no inversion but took 20-30% more time per factor from 40 bits.
 template <LaneArithmetic A>
-void suyama_curves(const A& a, const u64* n, const u64* sigma, typename A::Value& a24,
-                   typename A::Value& x0, u64* failed) {
+struct SuyamaCurve {
+  Fraction<A> a24;  // (v - u)^3 (3u + v) / (16 u^3 v)
+  Point<A> start;   // (u^3 : v^3)
+};
+
+template <LaneArithmetic A>
+SuyamaCurve<A> suyama_fractions(const A& a, const u64* n, const u64* sigma) {
   using Value = typename A::Value;
   constexpr std::size_t width = A::width;
   std::array<u64, width> lanes{};
@@ -254,58 +274,63 @@ void suyama_curves(const A& a, const u64* n, const u64* sigma, typename A::Value
   const Value u = a.sub(a.sqr(s), a.to(A::load(lanes.data())));
   const Value s2 = a.add(s, s);
   const Value v = a.add(s2, s2);
-  const Value u3 = a.mul(a.sqr(u), u);
-  const Value v3 = a.mul(a.sqr(v), v);
   const Value u2 = a.add(u, u);
   const Value u4 = a.add(u2, u2);
   const Value u16 = a.add(a.add(u4, u4), a.add(u4, u4));
-  const Value u3v16 = a.mul(a.mul(a.sqr(u), u16), v);  // 16 u^3 v
-  A::store(lanes.data(), a.from(a.mul(u3v16, v3)));
+  const Value v_minus_u = a.sub(v, u);
+  const Value t = a.add(u2, a.add(u, v));  // 3u + v
+  return {{a.mul(a.mul(a.sqr(v_minus_u), v_minus_u), t), a.mul(a.mul(a.sqr(u), u16), v)},
+          {a.mul(a.sqr(u), u), a.mul(a.sqr(v), v)}};
+}
+
+// The same curves with (A + 2) / 4 and x0 as values: one scalar inversion
+// a lane, of 16 u^3 v^4, serves both denominators. failed[i]: the gcd of
+// that denominator with n[i] when it is not 1 (the lane's curve is then
+// void).
+template <LaneArithmetic A>
+void suyama_curves(const A& a, const u64* n, const u64* sigma, typename A::Value& a24,
+                   typename A::Value& x0, u64* failed) {
+  constexpr std::size_t width = A::width;
+  const SuyamaCurve<A> c = suyama_fractions(a, n, sigma);
+  std::array<u64, width> lanes{};
+  A::store(lanes.data(), a.from(a.mul(c.a24.den, c.start.z)));
   for (std::size_t i = 0; i < width; ++i) {
     const InverseResult r = inverse_mod(lanes[i], n[i]);
     failed[i] = r.gcd;
     lanes[i] = r.gcd == 1 ? r.inverse : 0;
   }
-  const Value inverse = a.to(A::load(lanes.data()));
-  const Value v_minus_u = a.sub(v, u);
-  const Value t = a.add(a.add(u, u), a.add(u, v));  // 3u + v
-  a24 = a.mul(a.mul(a.mul(a.sqr(v_minus_u), v_minus_u), t), a.mul(inverse, v3));
-  x0 = a.mul(u3, a.mul(inverse, u3v16));
+  const typename A::Value inverse = a.to(A::load(lanes.data()));
+  a24 = a.mul(c.a24.num, a.mul(inverse, c.start.z));
+  x0 = a.mul(c.start.x, a.mul(inverse, c.a24.den));
 }
 
 }  // namespace detail
 
-// One curve on every lane: lane i runs the curve of sigma[i] on its
-// modulus n[i] (as the arithmetic was built) with the plan's bounds. With
-// plan.suyama, Suyama's curve of sigma[i] + 4 (detail::suyama_curves); otherwise
-// Montgomery's with (A + 2) / 4 = sigma^2 and start x = 2 (as GMP-ECM's
-// batch curves, whose (A + 2) / 4 is a square): no inversion to set them
-// up, but likelier unsmooth orders. found[i]: gcd(n[i], the curve's
-// product), a proper factor when the curve split n[i], else 1 or n[i].
+// One curve on every lane: lane i runs Suyama's curve of sigma[i] + 4 on
+// its modulus n[i] (as the arithmetic was built) with the plan's bounds.
+// found[i]: gcd(n[i], the curve's product), a proper factor when the curve
+// split n[i], else 1 or n[i].
 template <LaneArithmetic A>
 void ecm_curves(const A& a, const u64* n, const u64* sigma, const EcmPlan& plan, u64* found) {
   using Value = typename A::Value;
   constexpr std::size_t width = A::width;
+  std::array<u64, width> s{};
+  for (std::size_t i = 0; i < width; ++i) s[i] = sigma[i] + 4;
   std::array<u64, width> void_curve{};
   void_curve.fill(1);
-  Value a24;
-  Point<A> q;
-  if (plan.suyama) {
-    std::array<u64, width> s{};
-    for (std::size_t i = 0; i < width; ++i) s[i] = sigma[i] + 4;
-    Value x0;
-    detail::suyama_curves(a, n, s.data(), a24, x0, void_curve.data());
-    q = detail::stage1<false>(a, a24, x0, plan);
-  } else {
-    std::array<u64, width> squares{};
-    for (std::size_t i = 0; i < width; ++i) squares[i] = sigma[i] * sigma[i] % n[i];
-    a24 = a.to(A::load(squares.data()));
-    q = detail::stage1(a, a24, plan);
-  }
   Value rows[EcmPlan::max_giants + 1];
   std::array<u64, width> failed{};
   failed.fill(1);
-  detail::stage2(a, n, q, a24, plan, rows, failed.data());
+  if (plan.projective) {
+    const detail::SuyamaCurve<A> c = detail::suyama_fractions(a, n, s.data());
+    const Point<A> q = detail::stage1(a, c.a24, c.start, plan);
+    detail::stage2(a, n, q, c.a24, plan, rows, failed.data());
+  } else {
+    Value a24, x0;
+    detail::suyama_curves(a, n, s.data(), a24, x0, void_curve.data());
+    const Point<A> q = detail::stage1(a, a24, x0, plan);
+    detail::stage2(a, n, q, a24, plan, rows, failed.data());
+  }
   std::array<u64, width> product{};
   A::store(product.data(), a.from(rows[plan.m_last]));
   for (std::size_t i = 0; i < width; ++i) {

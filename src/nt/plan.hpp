@@ -83,19 +83,20 @@ struct EcmPlan {
   // to make each pair one multiplication instead of two. It pays where
   // stage 2 has many pairs and dear multiplications.
   bool normalized = false;
-  // Suyama's curves (one inversion a lane to set up, likelier smooth
-  // orders) rather than those with a square (A + 2) / 4.
-  bool suyama = false;
+  // Whether the curve's constants stay fractions, with no inversion to
+  // set them up, at one more multiplication per doubling and per addition
+  // of the ladder.
+  bool projective = false;
 };
 
-// make_plan's options, or-ed: EcmPlan::normalized and EcmPlan::suyama.
-enum PlanOptions : unsigned { normalized_stage2 = 1, suyama_curves = 2 };
+// make_plan's options, or-ed: EcmPlan::normalized and EcmPlan::projective.
+enum PlanOptions : unsigned { normalized_stage2 = 1, projective_curves = 2 };
 
 constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d,
                             unsigned options = 0) {
   EcmPlan plan;
   plan.normalized = (options & normalized_stage2) != 0;
-  plan.suyama = (options & suyama_curves) != 0;
+  plan.projective = (options & projective_curves) != 0;
   plan.k[0] = 1;
   for (std::uint32_t p = 2; p <= b1; ++p) {
     if (!detail::is_small_prime(p)) continue;
@@ -137,33 +138,33 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d,
 // the least factor has half the bits) by time per factorisation with eight
 // IFMA lanes: larger B1 means fewer but dearer curves. A pair in stage 2
 // costs two multiplications (one after an inversion a lane, from 2^51), a
-// bit of stage 1 nine or ten, on every arithmetic, so the same bounds suit
-// them all.
-// Suyama's curves need a scalar inversion a lane to set up, and take fewer
-// curves per factor: 20-30% less time from 40 bits on. On the two smallest
-// plans, where a vector's eight inversions weigh most beside the curve,
-// the curves with a square (A + 2) / 4 measured as fast or faster (32-bit
-// products, the first curve of random values near 2^63).
+// bit of stage 1 ten (twelve with fractions), on every arithmetic, so the
+// same bounds suit them all.
+// The curves are set up with a scalar inversion a lane, or kept as
+// fractions: in vectors, whose eight inversions weigh more beside a
+// multiplication, the fractions measured 8-14% faster up to 50 bits, and no
+// faster above, where stage 2 needs an inversion a lane anyway; in scalar
+// registers the inversion is the cheaper.
 // Plan 1 is the first curve for values of unknown shape near the top; the
 // top plan measured best on random composites there, and within noise of
 // larger bounds on balanced ones.
 inline constexpr std::array<EcmPlan, 6> vector_plans = {
-    make_plan(25, 500, 60),
-    make_plan(35, 900, 60),
-    make_plan(70, 2500, 120, suyama_curves),
-    make_plan(85, 4300, 120, suyama_curves),
-    make_plan(150, 7500, 210, normalized_stage2 | suyama_curves),
-    make_plan(200, 12000, 210, normalized_stage2 | suyama_curves)};
+    make_plan(25, 500, 60, projective_curves),
+    make_plan(35, 900, 60, projective_curves),
+    make_plan(70, 2500, 120, projective_curves),
+    make_plan(85, 4300, 120, projective_curves),
+    make_plan(150, 7500, 210, normalized_stage2),
+    make_plan(200, 12000, 210, normalized_stage2)};
 // In scalar registers the inversions are cheap beside a curve at every
 // size; the bounds are those tuned for one value at a time, by the same
 // plan numbers.
 inline constexpr std::array<EcmPlan, 6> scalar_plans = {
-    make_plan(35, 900, 60, normalized_stage2 | suyama_curves),
-    make_plan(35, 900, 60, normalized_stage2 | suyama_curves),
-    make_plan(47, 2400, 120, normalized_stage2 | suyama_curves),
-    make_plan(70, 3500, 120, normalized_stage2 | suyama_curves),
-    make_plan(150, 7500, 210, normalized_stage2 | suyama_curves),
-    make_plan(175, 8800, 210, normalized_stage2 | suyama_curves)};
+    make_plan(35, 900, 60, normalized_stage2),
+    make_plan(35, 900, 60, normalized_stage2),
+    make_plan(47, 2400, 120, normalized_stage2),
+    make_plan(70, 3500, 120, normalized_stage2),
+    make_plan(150, 7500, 210, normalized_stage2),
+    make_plan(175, 8800, 210, normalized_stage2)};
 inline constexpr std::size_t ecm_plan_count = vector_plans.size();
 static_assert(scalar_plans.size() == ecm_plan_count);
 
