@@ -2,7 +2,8 @@
 // the divisor divides it, is prime, and no smaller prime below 2^16 divides
 // it. Products of fuzzer-chosen primes: the divisor is the least of them.
 // The values of one input together, as a batch on every level and on
-// emulated AVX-512 IFMA: the same divisors as one at a time.
+// emulated AVX-512 IFMA and double-precision vectors: the same divisors as
+// one at a time.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <gmp.h>
 
@@ -71,7 +72,8 @@ std::vector<u64>& batch() {
 }
 
 // The batch through every level this processor runs, and through the
-// engine on emulated AVX-512 IFMA, against the one-value search.
+// engine on emulated AVX-512 IFMA and on emulated double-precision vectors,
+// against the one-value search.
 void check_batch(const std::vector<u64>& values) {
   std::vector<u64> want(values.size()), got(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) want[i] = factors::smallest_prime_factor(values[i]);
@@ -83,6 +85,9 @@ void check_batch(const std::vector<u64>& values) {
   }
   std::fill(got.begin(), got.end(), 0);
   factors::Engine<factors::IfmaLanes<factors::IfmaEmulated>>().run(values, got);
+  FACTORS_FUZZ_CHECK(got == want);
+  std::fill(got.begin(), got.end(), 0);
+  factors::Engine<factors::FmaLanes<factors::FmaEmulated, 4, 4>>().run(values, got);
   FACTORS_FUZZ_CHECK(got == want);
 }
 

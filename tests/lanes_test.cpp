@@ -1,8 +1,8 @@
 // Every lane arithmetic against 128-bit remainders, and what is written
 // once over them (Baillie-PSW, the ECM ladder and curves) on each: lanes
 // with moduli of their own, edge moduli beside random ones. Built at the
-// lowest level, with IFMA emulated, and for AVX-512 IFMA with the native
-// instructions too.
+// lowest level, with IFMA and the double-precision vectors emulated, and
+// for AVX-512 IFMA with the native instructions too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "nt/bpsw.hpp"
 #include "nt/ecm.hpp"
 #include "nt/families.hpp"
+#include "nt/fma.hpp"
 #include "nt/ifma.hpp"
 #include "nt/interleaved.hpp"
 #include "nt/montgomery.hpp"
@@ -51,7 +52,8 @@ using Models = ::testing::Types<
     Model<Interleaved<Montgomery62, 4>, below_2_62>, Model<Interleaved<Montgomery64, 3>, any>,
     Model<Ifma<IfmaEmulated, 1, true>, below_2_50>, Model<Ifma<IfmaEmulated, 2, true>, below_2_62>,
     Model<Ifma<IfmaEmulated, 2, false>, below_2_63>,
-    Model<Interleaved<Ifma<IfmaEmulated, 2, false>, 2>, below_2_63>>;
+    Model<Interleaved<Ifma<IfmaEmulated, 2, false>, 2>, below_2_63>,
+    Model<Fma<FmaEmulated>, below_2_50>>;
 #endif
 
 template <class M>

@@ -36,9 +36,9 @@ TEST(Split, EqualsTrialDivisionForEveryMagnitudeTo2To20) {
 }
 
 // The search as each instruction-set level's copy runs it, one value at a
-// time and as one batch, and the batch engine on emulated AVX-512 IFMA,
-// which runs on every processor.
-enum class Entry { one_value, batch, emulated_ifma };
+// time and as one batch, and the batch engine on emulated AVX-512 IFMA and
+// on emulated double-precision vectors, which run on every processor.
+enum class Entry { one_value, batch, emulated_ifma, emulated_fma };
 
 struct Search {
   Isa isa;
@@ -48,7 +48,8 @@ struct Search {
 std::string search_name(const ::testing::TestParamInfo<Search>& info) {
   const char* entry = info.param.entry == Entry::one_value ? "one_value"
                       : info.param.entry == Entry::batch   ? "batch"
-                                                           : "emulated_ifma";
+                      : info.param.entry == Entry::emulated_ifma ? "emulated_ifma"
+                                                                 : "emulated_fma";
   return std::string(isa_name(info.param.isa)) + "_" + entry;
 }
 
@@ -59,6 +60,7 @@ std::vector<Search> all_searches() {
     searches.push_back({isa, Entry::batch});
   }
   searches.push_back({Isa::x86_64, Entry::emulated_ifma});
+  searches.push_back({Isa::x86_64, Entry::emulated_fma});
   return searches;
 }
 
@@ -82,6 +84,9 @@ class SmallestPrimeFactor : public ::testing::TestWithParam<Search> {
         break;
       case Entry::emulated_ifma:
         Engine<IfmaLanes<IfmaEmulated>>().run(values, out);
+        break;
+      case Entry::emulated_fma:
+        Engine<FmaLanes<FmaEmulated, 4, 4>>().run(values, out);
         break;
     }
     return out;

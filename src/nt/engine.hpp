@@ -47,9 +47,10 @@ FACTORS_LEVEL_BEGIN
 
 // Family: for each ModulusClass c, `typename Family::template Prime<c>` tests
 // primality and `typename Family::template Curves<c>` runs curves; both are
-// lane arithmetics for moduli of that class. Family::vector picks the ECM
-// bounds (nt/plan.hpp); Family::rho_in_lanes, whether Pollard's rho walks
-// a composite a lane (on Curves<below_2_50>) or one at a time.
+// lane arithmetics for moduli of that class. Family::vector<c>, whether
+// they are vectors, picks the ECM bounds (nt/plan.hpp);
+// Family::rho_in_lanes, whether Pollard's rho walks a composite a lane (on
+// Curves<below_2_50>) or one at a time.
 template <class Family>
 class Engine {
  public:
@@ -228,7 +229,7 @@ class Engine {
     constexpr std::uint32_t none = ~std::uint32_t{0};
     auto& waiting = queue(c, plan_index);
     if (waiting.empty()) return;
-    const EcmPlan& plan = ecm_plans<Family::vector>()[plan_index];
+    const EcmPlan& plan = ecm_plans<Family::template vector<c>>()[plan_index];
     std::size_t next = 0;
     std::array<std::uint32_t, width> lane;
     lane.fill(none);

@@ -1,12 +1,14 @@
 // The lane arithmetics the engine (nt/engine.hpp) takes for each modulus
 // class: one value at a time, a batch in scalar registers, a batch in
-// AVX-512 IFMA vectors.
+// double-precision vectors below 2^50, a batch in AVX-512 IFMA vectors.
 #pragma once
 
 #include <cstddef>
 #include <type_traits>
 
 #include "level.hpp"
+#include "nt/fma.hpp"
+#include "nt/fma_ops.hpp"
 #include "nt/ifma.hpp"
 #include "nt/ifma_ops.hpp"
 #include "nt/interleaved.hpp"
@@ -25,6 +27,7 @@ using Scalar = std::conditional_t<
 // One value: its primality test on one lane; two of its curves at once,
 // whose steps fill each other's multiplication waits.
 struct OneValueLanes {
+  template <ModulusClass c>
   static constexpr bool vector = false;
   static constexpr bool rho_in_lanes = false;
   template <ModulusClass c>
@@ -36,6 +39,7 @@ struct OneValueLanes {
 // Many values, N at a time in scalar registers.
 template <std::size_t N>
 struct InterleavedLanes {
+  template <ModulusClass c>
   static constexpr bool vector = false;
   static constexpr bool rho_in_lanes = true;
   template <ModulusClass c>
@@ -44,12 +48,28 @@ struct InterleavedLanes {
   using Curves = Interleaved<Scalar<c>, N>;
 };
 
+// Many values: below 2^50 four to a vector of doubles, V vectors at once (a
+// product is a chain of five dependent operations); from 2^50, N at a time
+// in scalar registers.
+template <class Ops, std::size_t V, std::size_t N>
+struct FmaLanes {
+  template <ModulusClass c>
+  static constexpr bool vector = c == ModulusClass::below_2_50;
+  static constexpr bool rho_in_lanes = true;
+  template <ModulusClass c>
+  using Prime = std::conditional_t<c == ModulusClass::below_2_50, Interleaved<Fma<Ops>, V>,
+                                   Interleaved<Scalar<c>, N>>;
+  template <ModulusClass c>
+  using Curves = Prime<c>;
+};
+
 // Many values, eight at a time in vectors: one 52-bit digit below 2^50,
 // two above, lazy residues below 2^62; from 2^63, where a sum of two
 // residues no longer fits a lane, in scalar registers.
 template <class Ops>
 struct IfmaLanes {
-  static constexpr bool vector = true;
+  template <ModulusClass c>
+  static constexpr bool vector = c != ModulusClass::below_2_64;
   static constexpr bool rho_in_lanes = true;
   template <ModulusClass c>
   using Arithmetic = std::conditional_t<

@@ -10,10 +10,14 @@ namespace factors {
 FACTORS_LEVEL_BEGIN
 namespace {
 
-// The batch's lanes: eight per vector where the level has AVX-512 IFMA,
-// else scalar registers.
+// The batch's lanes: eight per vector where the level has AVX-512 IFMA;
+// where it has AVX2 and FMA, four doubles per vector below 2^50 and
+// scalar registers above; else scalar registers.
 #if defined(__AVX512F__) && defined(__AVX512IFMA__)
 using BatchLanes = IfmaLanes<IfmaNative>;
+#elif defined(__AVX2__) && defined(__FMA__)
+// Four vectors at once measured best (1.3x two at 32 bits, 1.1x at 48).
+using BatchLanes = FmaLanes<FmaNative, 4, 4>;
 #else
 using BatchLanes = InterleavedLanes<4>;
 #endif
