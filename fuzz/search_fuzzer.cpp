@@ -87,7 +87,7 @@ void check_batch(const std::vector<u64>& values) {
   factors::Engine<factors::IfmaLanes<factors::IfmaEmulated>>().run(values, got);
   FACTORS_FUZZ_CHECK(got == want);
   std::fill(got.begin(), got.end(), 0);
-  factors::Engine<factors::FmaLanes<factors::FmaEmulated, 4, 4>>().run(values, got);
+  factors::Engine<factors::FmaLanes<factors::FmaEmulated>>().run(values, got);
   FACTORS_FUZZ_CHECK(got == want);
 }
 

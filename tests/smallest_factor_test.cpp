@@ -86,7 +86,7 @@ class SmallestPrimeFactor : public ::testing::TestWithParam<Search> {
         Engine<IfmaLanes<IfmaEmulated>>().run(values, out);
         break;
       case Entry::emulated_fma:
-        Engine<FmaLanes<FmaEmulated, 4, 4>>().run(values, out);
+        Engine<FmaLanes<FmaEmulated>>().run(values, out);
         break;
     }
     return out;

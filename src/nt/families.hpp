@@ -48,17 +48,18 @@ struct InterleavedLanes {
   using Curves = Interleaved<Scalar<c>, N>;
 };
 
-// Many values: below 2^50 four to a vector of doubles, V vectors at once (a
-// product is a chain of five dependent operations); from 2^50, N at a time
+// Many values: below 2^50 four to a vector of doubles, four vectors at
+// once (a product is a chain of five dependent operations; four measured
+// 1.3x faster than two at 32 bits, 1.1x at 48); from 2^50, four at a time
 // in scalar registers.
-template <class Ops, std::size_t V, std::size_t N>
+template <class Ops>
 struct FmaLanes {
   template <ModulusClass c>
   static constexpr bool vector = c == ModulusClass::below_2_50;
   static constexpr bool rho_in_lanes = true;
   template <ModulusClass c>
-  using Prime = std::conditional_t<c == ModulusClass::below_2_50, Interleaved<Fma<Ops>, V>,
-                                   Interleaved<Scalar<c>, N>>;
+  using Prime = std::conditional_t<c == ModulusClass::below_2_50, Interleaved<Fma<Ops>, 4>,
+                                   Interleaved<Scalar<c>, 4>>;
   template <ModulusClass c>
   using Curves = Prime<c>;
 };

@@ -43,7 +43,8 @@ inline constexpr std::int64_t round_shift_bits = 0x4338000000000000;
 // fmadd(a, b, c) = a b + c, fmsub(a, b, c) = a b - c and
 // fnmadd(a, b, c) = c - a b, each rounded once. load() and store() move
 // signed 64-bit integers of magnitude below 2^51 in and out of lanes
-// exactly (load() also takes doubles as they are); bit(a, b) is bit b of lane i's integer so converted.
+// exactly (load() also takes doubles as they are); bit(a, b) has bit i set
+// where bit b of lane i's integer, so converted, is set.
 struct FmaEmulated {
   using Vec = std::array<double, 4>;
 

@@ -16,8 +16,7 @@ namespace {
 #if defined(__AVX512F__) && defined(__AVX512IFMA__)
 using BatchLanes = IfmaLanes<IfmaNative>;
 #elif defined(__AVX2__) && defined(__FMA__)
-// Four vectors at once measured best (1.3x two at 32 bits, 1.1x at 48).
-using BatchLanes = FmaLanes<FmaNative, 4, 4>;
+using BatchLanes = FmaLanes<FmaNative>;
 #else
 using BatchLanes = InterleavedLanes<4>;
 #endif
