@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the README's recipe for several cores without GNU parallel (split, one
 # factors per part, cat) on a generated file, for several part counts, and
-# checks that its output equals that of a single run. Arguments: the
-# program, README.md.
+# checks that its output equals that of a single run, and that a failing
+# part leaves no joined output. Arguments: the program, README.md.
 set -euo pipefail
 exe=$(realpath "$1")
 readme=$(realpath "$2")
@@ -29,3 +29,15 @@ for parts in 1 3 12; do
     exit 1
   fi
 done
+
+# One part whose factors fails (a directory where the part should be: a
+# read error) must leave no big.out.
+run="$work/failing"
+mkdir "$run"
+cp "$work/big.txt" "$run/"
+(cd "$run" && nproc() { echo 3; } && split() { command split "$@" && rm part.01 && mkdir part.01; } &&
+  eval "$recipe") 2> "$work/stderr" || true
+if [ -e "$run/big.out" ] || ! grep -q . "$work/stderr"; then
+  echo "the recipe joined the output of a failed part, or said nothing"
+  exit 1
+fi
