@@ -114,6 +114,23 @@ TEST_P(SmallestPrimeFactor, EqualsSieveBelow2To22AndABit) {
   expect_least(values, want);
 }
 
+// Each prime that trial division tests times odd cofactors that put the
+// product just below 2^64, 2^63 and 2^32 and at random: the pass for wide
+// values folds them to 32 bits, whose sum is largest at the top.
+TEST_P(SmallestPrimeFactor, TrialPrimesTimesCofactorsAcrossTheRange) {
+  std::mt19937_64 rng(2026);
+  std::vector<u64> values, want;
+  for (u64 p = 3; p < 1024; p += 2) {
+    if (testing::trial_division_reference(p) != p) continue;
+    for (const u64 top : {~u64{0}, u64{1} << 63, u64{1} << 32, rng(), rng() >> 20}) {
+      const u64 q = (top / p - 1) | 1;
+      values.push_back(p * q);
+      want.push_back(testing::trial_division_reference(p * q));
+    }
+  }
+  expect_least(values, want);
+}
+
 TEST_P(SmallestPrimeFactor, HardNumbers) {
   std::vector<u64> values, want;
   for (const auto& h : testing::hard_numbers) {

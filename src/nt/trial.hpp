@@ -87,6 +87,41 @@ constexpr TrialTable make_trial_table() {
 
 inline constexpr TrialTable trial_table = make_trial_table();
 
+// Values from small_bound^2 up, where the test above needs 64-bit products,
+// which AVX2 lacks, fold to 32 bits first: with n = a 2^43 + b 2^22 + c
+// (a, b below 2^21, c below 2^22) and p below 2^10,
+// a (2^43 mod p) + b (2^22 mod p) + c is below 2^32 and congruent to n, so
+// the 32-bit test applies. Entries [trial_early, trial_count) of the trial
+// table, padded to whole vectors with copies of the last, so a padding
+// entry divides only where that prime does.
+inline constexpr std::size_t wide_count = trial_count - trial_early;
+inline constexpr std::size_t wide_padded = (wide_count + 7) / 8 * 8;
+
+struct WideTable {
+  std::array<std::uint32_t, wide_padded> prime{};
+  std::array<std::uint32_t, wide_padded> inverse{};
+  std::array<std::uint32_t, wide_padded> limit{};
+  std::array<std::uint32_t, wide_padded> fold22{};
+  std::array<std::uint32_t, wide_padded> fold43{};
+};
+
+constexpr WideTable make_wide_table() {
+  WideTable table;
+  for (std::size_t i = 0; i < wide_padded; ++i) {
+    const std::size_t j = trial_early + (i < wide_count ? i : wide_count - 1);
+    const std::uint32_t p = trial_table.prime[j];
+    table.prime[i] = p;
+    table.inverse[i] = trial_table.inverse32[j];
+    table.limit[i] = trial_table.limit32[j];
+    table.fold22[i] = static_cast<std::uint32_t>((u64{1} << 22) % p);
+    table.fold43[i] = static_cast<std::uint32_t>((u64{1} << 43) % p);
+  }
+  return table;
+}
+
+inline constexpr WideTable wide_table = make_wide_table();
+static_assert(trial_bound <= 1024, "the fold's sum must stay below 2^32");
+
 constexpr bool divides(std::size_t i, u64 n) {
   return n * trial_table.inverse[i] <= trial_table.limit[i];
 }
@@ -105,6 +140,10 @@ constexpr u64 first_divisor(u64 n, std::size_t end) {
 // Bit j set when table entry start + j divides n, for a chunk of entries.
 // Each level has its own (the ladder at the end of this file).
 inline unsigned chunk_hits(std::uint32_t n, std::size_t start);
+
+// For n >= small_bound^2: the least prime in [trial_early, trial_count) of
+// the table that divides n, or 0. Each level has its own.
+inline u64 first_divisor_wide(u64 n);
 
 // For odd n < small_bound^2 with no factor among the first trial_early
 // primes: its least prime factor (n itself for a prime).
@@ -132,7 +171,7 @@ inline std::uint64_t trial_divide(std::uint64_t n) {
     if (detail::divides(i, n)) return detail::trial_table.prime[i];
   if (n < u64{small_bound} * small_bound)
     return detail::least_factor_small(static_cast<std::uint32_t>(n));
-  return detail::first_divisor(n, detail::trial_count);
+  return detail::first_divisor_wide(n);
 }
 
 FACTORS_LEVEL_END

@@ -1,5 +1,5 @@
-// The trial-division kernel of the x86-64 baseline, as nt/trial.hpp
-// declares it: a branch-free loop, which the compiler may vectorise with
+// The trial-division kernels of the x86-64 baseline, as nt/trial.hpp
+// declares them: branch-free loops, which the compiler may vectorise with
 // SSE2.
 #pragma once
 
@@ -20,6 +20,8 @@ inline unsigned chunk_hits(std::uint32_t n, std::size_t start) {
     hits |= (n * t.inverse32[start + j] <= t.limit32[start + j] ? 1u : 0u) << j;
   return hits;
 }
+
+inline u64 first_divisor_wide(u64 n) { return first_divisor(n, trial_count); }
 
 }  // namespace detail
 FACTORS_LEVEL_END
