@@ -35,44 +35,32 @@ class Interleaved {
       : m_(make(moduli, std::make_index_sequence<N>())) {}
 
   [[gnu::always_inline]] static Value load(const u64* p) {
-    Value r;
-    for (std::size_t k = 0; k < N; ++k) r.part[k] = M::load(p + k * w);
-    return r;
+    return each_static([&](std::size_t k) { return M::load(p + k * w); });
   }
   [[gnu::always_inline]] static void store(u64* p, const Value& v) {
     for (std::size_t k = 0; k < N; ++k) M::store(p + k * w, v.part[k]);
   }
 
   [[gnu::always_inline]] Value to(const Value& a) const {
-    Value r;
-    for (std::size_t k = 0; k < N; ++k) r.part[k] = m_[k].to(a.part[k]);
-    return r;
+    return each([&](std::size_t k) { return m_[k].to(a.part[k]); });
   }
   [[gnu::always_inline]] Value from(const Value& a) const {
-    Value r;
-    for (std::size_t k = 0; k < N; ++k) r.part[k] = m_[k].from(a.part[k]);
-    return r;
+    return each([&](std::size_t k) { return m_[k].from(a.part[k]); });
   }
   [[gnu::always_inline]] Value mul(const Value& a, const Value& b) const {
-    Value r;
-    for (std::size_t k = 0; k < N; ++k) r.part[k] = m_[k].mul(a.part[k], b.part[k]);
-    return r;
+    return each([&](std::size_t k) { return m_[k].mul(a.part[k], b.part[k]); });
   }
   [[gnu::always_inline]] Value sqr(const Value& a) const { return mul(a, a); }
   [[gnu::always_inline]] Value add(const Value& a, const Value& b) const {
-    Value r;
-    for (std::size_t k = 0; k < N; ++k) r.part[k] = m_[k].add(a.part[k], b.part[k]);
-    return r;
+    return each([&](std::size_t k) { return m_[k].add(a.part[k], b.part[k]); });
   }
   [[gnu::always_inline]] Value sub(const Value& a, const Value& b) const {
-    Value r;
-    for (std::size_t k = 0; k < N; ++k) r.part[k] = m_[k].sub(a.part[k], b.part[k]);
-    return r;
+    return each([&](std::size_t k) { return m_[k].sub(a.part[k], b.part[k]); });
   }
   [[gnu::always_inline]] static Value select(Mask mask, const Value& a, const Value& b) {
-    Value r;
-    for (std::size_t k = 0; k < N; ++k) r.part[k] = M::select(part_mask(mask, k), a.part[k], b.part[k]);
-    return r;
+    return each_static([&](std::size_t k) {
+      return M::select(part_mask(mask, k), a.part[k], b.part[k]);
+    });
   }
   [[gnu::always_inline]] Mask equal(const Value& a, const Value& b) const {
     Mask mask = 0;
@@ -85,14 +73,10 @@ class Interleaved {
     return mask;
   }
   Value zero() const {
-    Value r;
-    for (std::size_t k = 0; k < N; ++k) r.part[k] = m_[k].zero();
-    return r;
+    return each([&](std::size_t k) { return m_[k].zero(); });
   }
   Value one() const {
-    Value r;
-    for (std::size_t k = 0; k < N; ++k) r.part[k] = m_[k].one();
-    return r;
+    return each([&](std::size_t k) { return m_[k].one(); });
   }
 
  private:
@@ -103,6 +87,17 @@ class Interleaved {
   template <std::size_t... k>
   static std::array<M, N> make(const u64* moduli, std::index_sequence<k...>) {
     return {M(moduli + k * w)...};
+  }
+
+  template <class F>
+  [[gnu::always_inline]] static Value each_static(F&& f) {
+    Value r;
+    for (std::size_t k = 0; k < N; ++k) r.part[k] = f(k);
+    return r;
+  }
+  template <class F>
+  [[gnu::always_inline]] Value each(F&& f) const {
+    return each_static(f);
   }
 
   std::array<M, N> m_;
