@@ -53,6 +53,9 @@ std::vector<InputClass> input_classes() {
       {"random_2_62_to_2_63",
        [] { return uniform_values(std::uint64_t{1} << 62, (std::uint64_t{1} << 63) - 1, 5); }},
       {"primes_near_2_63", [] { return primes_below_2_63(); }},
+      {"smooth_values", [] { return smooth_values(6); }},
+      {"six_primes_1024_to_2000", [] { return six_prime_values(7); }},
+      {"least_prime_21_bits", [] { return least_prime_21_bits(8); }},
   };
   for (const unsigned bits : {32u, 40u, 48u, 56u, 62u, 63u})
     classes.push_back({"balanced_semiprime/bits:" + std::to_string(bits),

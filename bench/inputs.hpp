@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "nt/primality.hpp"
@@ -74,6 +75,98 @@ inline std::vector<std::uint64_t> primes_below_2_63() {
   std::vector<std::uint64_t> v;
   for (std::uint64_t n = (std::uint64_t{1} << 63) - 1; v.size() < input_count; n -= 2)
     if (is_prime(n)) v.push_back(n);
+  return v;
+}
+
+// The primes in (lo, hi), ascending.
+inline std::vector<std::uint64_t> primes_between(std::uint64_t lo, std::uint64_t hi) {
+  std::vector<std::uint64_t> v;
+  for (std::uint64_t n = lo + 1; n < hi; ++n)
+    if (is_prime(n)) v.push_back(n);
+  return v;
+}
+
+// The product of `count` primes that pick(rng) draws, when it lies in
+// [lo, hi); 0 otherwise.
+template <class Pick>
+std::uint64_t product_in(std::size_t count, Pick pick, std::uint64_t lo, std::uint64_t hi) {
+  unsigned __int128 n = 1;
+  for (std::size_t i = 0; i < count; ++i) n *= pick();
+  return n >= lo && n < hi ? static_cast<std::uint64_t>(n) : 0;
+}
+
+// Smooth values: products of four to six primes in (1024, 20000), below
+// 2^63, half of them drawn from a run of twelve consecutive primes (close
+// together), half from them all; primes may repeat.
+inline std::vector<std::uint64_t> smooth_values(std::uint64_t seed) {
+  const auto primes = primes_between(1024, 20000);
+  std::mt19937_64 rng(seed);
+  std::vector<std::uint64_t> v;
+  while (v.size() < input_count) {
+    const std::size_t k = 4 + rng() % 3;
+    const bool close = rng() % 2 == 0;
+    const std::size_t from = close ? rng() % (primes.size() - 12) : 0;
+    const std::size_t span = close ? 12 : primes.size();
+    const auto pick = [&] { return primes[from + rng() % span]; };
+    if (const std::uint64_t n = product_in(k, pick, 2, std::uint64_t{1} << 63)) v.push_back(n);
+  }
+  return v;
+}
+
+// Squarefree products of six primes in (1024, 2000), in [2^59, 2^63).
+inline std::vector<std::uint64_t> six_prime_values(std::uint64_t seed) {
+  auto primes = primes_between(1024, 2000);
+  std::mt19937_64 rng(seed);
+  std::vector<std::uint64_t> v;
+  while (v.size() < input_count) {
+    // The first six of a partial shuffle: distinct primes.
+    std::size_t taken = 0;
+    const auto pick = [&] {
+      std::swap(primes[taken], primes[taken + rng() % (primes.size() - taken)]);
+      return primes[taken++];
+    };
+    if (const std::uint64_t n = product_in(6, pick, std::uint64_t{1} << 59, std::uint64_t{1} << 63))
+      v.push_back(n);
+  }
+  return v;
+}
+
+// 63-bit values whose least prime has about 21 bits, in turn p^3, p^2 q and
+// p q r: p of 21 bits (of 20.67 to 21 for the cube), the last prime sized
+// so that the product has 63 bits.
+inline std::vector<std::uint64_t> least_prime_21_bits(std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  const auto prime_in = [&](std::uint64_t lo, std::uint64_t hi) {
+    std::uniform_int_distribution<std::uint64_t> dist(lo, hi - 1);
+    for (;;) {
+      const std::uint64_t n = dist(rng) | 1;
+      if (n < hi && is_prime(n)) return n;
+    }
+  };
+  const std::uint64_t lo = std::uint64_t{1} << 62, hi = std::uint64_t{1} << 63;
+  std::vector<std::uint64_t> v;
+  while (v.size() < input_count) {
+    std::uint64_t n = 0;
+    switch (v.size() % 3) {
+      case 0: {
+        const std::uint64_t p = prime_in(1664511, 2097152);  // cube root of 2^62 up
+        n = p * p * p;
+        break;
+      }
+      case 1: {
+        const std::uint64_t p = prime_in(1u << 20, 1u << 21);
+        n = p * p * prime_in((lo - 1) / (p * p) + 1, hi / (p * p));
+        break;
+      }
+      default: {
+        const std::uint64_t p = prime_in(1u << 20, 1u << 21);
+        const std::uint64_t q = prime_in(1u << 20, 1u << 21);
+        n = p * q * prime_in((lo - 1) / (p * q) + 1, hi / (p * q));
+        break;
+      }
+    }
+    if (n >= lo && n < hi) v.push_back(n);
+  }
   return v;
 }
 

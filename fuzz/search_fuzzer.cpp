@@ -14,8 +14,7 @@
 #include "check.hpp"
 #include "cpu.hpp"
 #include "kernels.hpp"
-#include "nt/engine.hpp"
-#include "nt/families.hpp"
+#include "nt/emulated.hpp"
 #include "nt/smallest_factor.hpp"
 
 namespace {
@@ -84,10 +83,10 @@ void check_batch(const std::vector<u64>& values) {
     FACTORS_FUZZ_CHECK(got == want);
   }
   std::fill(got.begin(), got.end(), 0);
-  factors::Engine<factors::IfmaLanes<factors::IfmaEmulated>>().run(values, got);
+  factors::least_prime_factors_emulated_ifma(values, got);
   FACTORS_FUZZ_CHECK(got == want);
   std::fill(got.begin(), got.end(), 0);
-  factors::Engine<factors::FmaLanes<factors::FmaEmulated>>().run(values, got);
+  factors::least_prime_factors_emulated_fma(values, got);
   FACTORS_FUZZ_CHECK(got == want);
 }
 

@@ -4,13 +4,13 @@
 
 namespace factors {
 
-#ifdef FACTORS_NATIVE_BUILD
+#ifdef FACTORS_SINGLE_LEVEL
 
-namespace native {
+namespace FACTORS_SINGLE_LEVEL {
 extern const Kernels level_kernels;
 }
 
-const Kernels& kernels(Isa) { return native::level_kernels; }
+const Kernels& kernels(Isa) { return FACTORS_SINGLE_LEVEL::level_kernels; }
 
 #else
 

@@ -36,7 +36,7 @@ struct Kernels {
 };
 
 // The kernels built for isa. Only call them when cpu_supports(isa). A build
-// tuned for the building machine (FACTORS_NATIVE) has a single level,
+// of one level (FACTORS_NATIVE, FACTORS_ONE_LEVEL) has that level alone,
 // given for every isa.
 const Kernels& kernels(Isa isa);
 

@@ -29,6 +29,7 @@ inline constexpr HardNumber hard_numbers[] = {
     {9223253290108583207, 2097143u, "cube of the largest prime below 2^21"},
     {1201024845477409681, 1031u, "sixth power of the first prime past 1024"},
     {1062961, 1031u, "square of the first prime past 1024"},
+    {2152703395496122397, 1049u, "six primes in (1024, 2000), all found by any curve"},
     {1086683238481, 1021u, "fourth power of the last prime below 1024"},
     {4157521, 2039u, "square of the last prime below 2048, below 2^22"},
     {3825123056546413051, 149491u, "strong pseudoprime to bases 2 to 37"},

@@ -10,16 +10,13 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <tuple>
 #include <vector>
 
-#include "nt/bpsw.hpp"
-#include "nt/ecm.hpp"
-#include "nt/families.hpp"
-#include "nt/fma.hpp"
-#include "nt/ifma.hpp"
-#include "nt/interleaved.hpp"
-#include "nt/montgomery.hpp"
-#include "nt/rho_lanes.hpp"
+#include "lane_kit.hpp"
+#include "lane_models.hpp"
+#include "nt/lanes.hpp"
+#include "nt/plan.hpp"
 #include "reference.hpp"
 
 namespace factors {
@@ -27,40 +24,23 @@ namespace {
 
 u64 mulmod(u64 a, u64 b, u64 n) { return static_cast<u64>(u128{a} * b % n); }
 
-// A model and the moduli it takes: odd, above 1, below `bound`.
-template <class A, u64 bound_>
-struct Model {
-  using Arithmetic = A;
-  static constexpr u64 bound = bound_;
+// gtest's list of the models.
+template <class Tuple>
+struct TypesOf;
+template <class... M>
+struct TypesOf<std::tuple<M...>> {
+  using type = ::testing::Types<M...>;
 };
-
-constexpr u64 below_2_50 = u64{1} << 50, below_2_62 = u64{1} << 62,
-              below_2_63 = u64{1} << 63, any = ~u64{0};
-
-template <class Ops>
-using IfmaModels =
-    ::testing::Types<Model<Ifma<Ops, 1, true>, below_2_50>, Model<Ifma<Ops, 2, true>, below_2_62>,
-                     Model<Ifma<Ops, 2, false>, below_2_63>,
-                     Model<Interleaved<Ifma<Ops, 2, false>, 2>, below_2_63>>;
-
-#ifdef FACTORS_TEST_IFMA_NATIVE
-static_assert(ifma_native_available(), "the native copy must be built for AVX-512 IFMA");
-using Models = IfmaModels<IfmaNative>;
-#else
-using Models = ::testing::Types<
-    Model<Montgomery62, below_2_62>, Model<Montgomery63, below_2_63>, Model<Montgomery64, any>,
-    Model<Interleaved<Montgomery62, 4>, below_2_62>, Model<Interleaved<Montgomery64, 3>, any>,
-    Model<Ifma<IfmaEmulated, 1, true>, below_2_50>, Model<Ifma<IfmaEmulated, 2, true>, below_2_62>,
-    Model<Ifma<IfmaEmulated, 2, false>, below_2_63>,
-    Model<Interleaved<Ifma<IfmaEmulated, 2, false>, 2>, below_2_63>,
-    Model<Fma<FmaEmulated>, below_2_50>>;
-#endif
+using Models = TypesOf<LaneModels>::type;
+static_assert(std::tuple_size_v<LaneModels> == FACTORS_LANE_MODELS,
+              "tests/CMakeLists.txt builds a kit for each model");
 
 template <class M>
 class Lanes : public ::testing::Test {
  protected:
   using A = typename M::Arithmetic;
   static constexpr std::size_t width = A::width;
+  static const LaneKit& kit() { return lane_kit<A>(); }
   using Words = std::array<u64, width>;
 
   // Moduli for the lanes: the edge ones the model takes, then random ones
@@ -153,7 +133,6 @@ TYPED_TEST(Lanes, ArithmeticAgreesWithWideRemainders) {
 // Primes, composites and base-2 strong pseudoprimes side by side, in every
 // lane position.
 TYPED_TEST(Lanes, BailliePswSeparatesPrimesFromComposites) {
-  using Ar = typename TestFixture::A;
   constexpr std::size_t lanes = TestFixture::width;
   std::vector<u64> values = {1'000'003ull * 1'000'033, 3825123056546413051u, 1'048'573,
                              (u64{1} << 50) - 27,      (u64{1} << 61) - 1,   (u64{1} << 62) - 57,
@@ -170,7 +149,7 @@ TYPED_TEST(Lanes, BailliePswSeparatesPrimesFromComposites) {
   for (std::size_t start = 0; start < values.size(); ++start) {
     std::array<u64, lanes> n{};
     for (std::size_t i = 0; i < lanes; ++i) n[i] = values[(start + i * 7) % values.size()];
-    const unsigned prime = baillie_psw(Ar(n.data()), n.data());
+    const unsigned prime = this->kit().baillie_psw(n.data());
     for (std::size_t i = 0; i < lanes; ++i)
       ASSERT_EQ((prime >> i) & 1, testing::reference_is_prime(n[i]) ? 1u : 0u)
           << n[i] << " in lane " << i;
@@ -214,12 +193,10 @@ Projective reference_stage1(u64 n, u64 a24, Projective start, const EcmPlan& pla
 // every plan: the ladder from (x0 : 1) with (A + 2) / 4 a value, and from
 // (x0 : z0) with (A + 2) / 4 = num / den.
 TYPED_TEST(Lanes, LadderMatchesThePlainOne) {
-  using Ar = typename TestFixture::A;
   using W = typename TestFixture::Words;
   constexpr std::size_t lanes = TestFixture::width;
   std::mt19937_64 rng(8);
   for (const W& n : this->moduli_sets()) {
-    const Ar a(n.data());
     for (const EcmPlan& plan : vector_plans) {
       W a24{}, x0{}, z0{}, den{}, num{}, one{};
       for (std::size_t i = 0; i < lanes; ++i) {
@@ -230,12 +207,12 @@ TYPED_TEST(Lanes, LadderMatchesThePlainOne) {
         num[i] = mulmod(a24[i], den[i], n[i]);
         one[i] = 1 % n[i];
       }
-      auto m = [&](const W& w) { return a.to(this->value(w)); };
-      const Point<Ar> affine = detail::stage1(a, m(a24), m(x0), plan);
-      const Point<Ar> fraction =
-          detail::stage1(a, detail::Fraction<Ar>{m(num), m(den)}, Point<Ar>{m(x0), m(z0)}, plan);
-      for (const auto& [q, z_start] : {std::pair{affine, one}, std::pair{fraction, z0}}) {
-        const W x = this->words(a.from(q.x)), z = this->words(a.from(q.z));
+      W affine_x{}, affine_z{}, fraction_x{}, fraction_z{};
+      this->kit().stage1(n.data(), a24.data(), x0.data(), plan, affine_x.data(), affine_z.data());
+      this->kit().stage1_fraction(n.data(), num.data(), den.data(), x0.data(), z0.data(), plan,
+                                  fraction_x.data(), fraction_z.data());
+      for (const auto& [x, z, z_start] :
+           {std::tuple{affine_x, affine_z, one}, std::tuple{fraction_x, fraction_z, z0}}) {
         for (std::size_t i = 0; i < lanes; ++i) {
           const Projective want = reference_stage1(n[i], a24[i], {x0[i], z_start[i]}, plan);
           ASSERT_EQ(mulmod(x[i], want.z, n[i]), mulmod(want.x, z[i], n[i]))
@@ -253,13 +230,11 @@ TYPED_TEST(Lanes, LadderMatchesThePlainOne) {
 // counted point by point: p + 1 plus the sum of the Legendre symbols of the
 // right-hand side, negated on the twist.
 TYPED_TEST(Lanes, SuyamaCurvesHaveOrdersDivisibleByTwelve) {
-  using Ar = typename TestFixture::A;
   using W = typename TestFixture::Words;
   constexpr std::size_t lanes = TestFixture::width;
   const std::array<u64, 8> primes = {1009, 1307, 2003, 2767, 3001, 4001, 4733, 5003};
   W n{};
   for (std::size_t i = 0; i < lanes; ++i) n[i] = primes[i % primes.size()];
-  const Ar a(n.data());
   auto legendre = [](u64 x, u64 p) {
     u64 r = 1, b = x % p;
     for (u64 e = (p - 1) / 2; e != 0; e >>= 1, b = mulmod(b, b, p))
@@ -267,11 +242,9 @@ TYPED_TEST(Lanes, SuyamaCurvesHaveOrdersDivisibleByTwelve) {
     return r == 0 ? 0 : r == 1 ? 1 : -1;
   };
   for (u64 sigma = 6; sigma < 10; ++sigma) {
-    W s{}, failed{};
+    W s{}, failed{}, a24_w{}, x0_w{};
     for (std::size_t i = 0; i < lanes; ++i) s[i] = sigma + 3 * i;
-    typename Ar::Value a24, x0;
-    detail::suyama_curves(a, n.data(), s.data(), a24, x0, failed.data());
-    const W a24_w = this->words(a.from(a24)), x0_w = this->words(a.from(x0));
+    this->kit().suyama_curves(n.data(), s.data(), a24_w.data(), x0_w.data(), failed.data());
     for (std::size_t i = 0; i < lanes; ++i) {
       if (failed[i] != 1) continue;
       const u64 p = n[i];
@@ -291,28 +264,22 @@ TYPED_TEST(Lanes, SuyamaCurvesHaveOrdersDivisibleByTwelve) {
 // each walk meets a cycle within a few thousand steps, and its product then
 // shares a proper factor with its composite (or, rarely, all of it).
 TYPED_TEST(Lanes, WalksSplitProducts) {
-  using Ar = typename TestFixture::A;
   using W = typename TestFixture::Words;
   constexpr std::size_t lanes = TestFixture::width;
   std::mt19937_64 rng(30);
-  W n{}, start{}, one{};
-  for (std::size_t i = 0; i < lanes; ++i) {
+  W n{};
+  for (std::size_t i = 0; i < lanes; ++i)
     n[i] = testing::prime_at_or_below(1024 + rng() % 31000) *
            testing::prime_at_or_below(1024 + rng() % 31000);
-    start[i] = 2;
-  }
-  const Ar a(n.data());
-  RhoWalks<Ar> w;
-  w.x = w.y = this->words(a.to(this->value(start)));
-  w.q = one = this->words(a.one());
+  constexpr int blocks = 400;
+  std::vector<u64> products(blocks * lanes);
+  this->kit().walks(n.data(), blocks, 16, products.data());
   W found{};
   std::size_t proper = 0;
-  for (int block = 0; block < 400; ++block) {
-    W product{};
-    rho_block(a, w, a.one(), 16, product);
+  for (std::size_t block = 0; block < blocks; ++block) {
     for (std::size_t i = 0; i < lanes; ++i) {
       if (found[i] != 0) continue;
-      const u64 g = std::gcd(product[i], n[i]);
+      const u64 g = std::gcd(products[block * lanes + i], n[i]);
       if (g == 1) continue;
       found[i] = g;
       if (g != n[i]) ++proper;
@@ -324,7 +291,7 @@ TYPED_TEST(Lanes, WalksSplitProducts) {
 
 // The plan a composite's curves run on until it splits.
 std::size_t main_plan(u64 n) {
-  for (const EcmStep step : split_route(n).steps)
+  for (const EcmStep step : split_route(n, true).steps)
     if (step.curves == 0) return step.plan;
   return 0;
 }
@@ -332,7 +299,6 @@ std::size_t main_plan(u64 n) {
 // Products of two primes of 16 to 31 bits, and of three, on every plan's
 // size: within a few dozen curves each lane finds a proper factor.
 TYPED_TEST(Lanes, CurvesSplitProducts) {
-  using Ar = typename TestFixture::A;
   using W = typename TestFixture::Words;
   constexpr std::size_t lanes = TestFixture::width;
   std::mt19937_64 rng(2026);
@@ -349,14 +315,13 @@ TYPED_TEST(Lanes, CurvesSplitProducts) {
   for (std::size_t start = 0; start < composites.size(); start += lanes) {
     W n{};
     for (std::size_t i = 0; i < lanes; ++i) n[i] = composites[(start + i) % composites.size()];
-    const Ar a(n.data());
     W found{};
     found.fill(1);
     for (u64 sigma = 2; sigma < 60; ++sigma) {
       W s{}, f{};
       for (std::size_t i = 0; i < lanes; ++i) s[i] = sigma + i;
       const auto& plans = sigma % 2 == 0 ? vector_plans : scalar_plans;
-      ecm_curves(a, n.data(), s.data(), plans[main_plan(n[0])], f.data());
+      this->kit().ecm_curves(n.data(), s.data(), plans[main_plan(n[0])], f.data());
       for (std::size_t i = 0; i < lanes; ++i) {
         ASSERT_TRUE(f[i] == n[i] || n[i] % f[i] == 0) << n[i] << " gave " << f[i];
         if (found[i] == 1 && f[i] != n[i]) found[i] = f[i];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <random>
 #include <span>
 #include <string>
@@ -9,8 +11,7 @@
 
 #include "cpu.hpp"
 #include "kernels.hpp"
-#include "nt/engine.hpp"
-#include "nt/families.hpp"
+#include "nt/emulated.hpp"
 #include "hard_numbers.hpp"
 #include "reference.hpp"
 
@@ -83,10 +84,10 @@ class SmallestPrimeFactor : public ::testing::TestWithParam<Search> {
         k.least_prime_factors(values, out);
         break;
       case Entry::emulated_ifma:
-        Engine<IfmaLanes<IfmaEmulated>>().run(values, out);
+        least_prime_factors_emulated_ifma(values, out);
         break;
       case Entry::emulated_fma:
-        Engine<FmaLanes<FmaEmulated>>().run(values, out);
+        least_prime_factors_emulated_fma(values, out);
         break;
     }
     return out;
@@ -189,6 +190,69 @@ TEST_P(SmallestPrimeFactor, PrimePowersAndUnbalancedProducts) {
     expect(p * q, p);
     expect(p * p * r, std::min(p, r));
     expect(r * r * p, std::min(p, r));
+  }
+  expect_least(values, want);
+}
+
+// Values whose primes all lie just above the trial bound: every curve finds
+// all of them at once, and its gcd is the whole value. Four to six primes,
+// repeated ones, every choice of six of twelve close primes (one block of
+// a file of them), six distinct primes in (1024, 2000), powers of such
+// primes, and primes on either side of 2^12, past which trial division
+// gives way to Pollard-Brent, and past 2^15.
+TEST_P(SmallestPrimeFactor, SmoothValues) {
+  using testing::prime_at_or_below;
+  std::vector<u64> values, want;
+  auto expect = [&](std::initializer_list<u64> primes) {
+    u64 n = 1;
+    for (const u64 p : primes) n *= p;
+    values.push_back(n);
+    want.push_back(std::min(primes));
+  };
+  expect({1049, 1063, 1069, 1087, 1277, 1301});
+  expect({1031, 1031, 1033, 1033});
+  expect({1031, 1031, 1031, 1031, 1031});
+  expect({1999, 1999, 1999, 1999, 1999});
+  expect({1033, 1033, 1033, 1033, 1033, 1033});
+  expect({1997, 1999, 1997, 1999, 1997});
+  expect({4093, 4093, 4093, 4093, 4093});
+  expect({4099, 4099, 4099, 4099, 4099});
+  expect({4093, 4099, 4111, 4127, 4129});
+  expect({32749, 32749, 32749, 32749});
+  expect({32771, 32771, 32771, 32771});
+  expect({32749, 32771, 32779, 32783});
+  expect({65521, 65537, 65539});
+  expect({1031, 65537, 65539, 65543});
+  expect({19997, 19993, 1031, 1033});
+  const u64 close[] = {1031, 1033, 1039, 1049, 1051, 1061, 1063, 1069, 1087, 1091, 1093, 1097};
+  for (unsigned mask = 0; mask < 1u << 12; ++mask) {
+    if (std::popcount(mask) != 6) continue;
+    u64 n = 1, least = 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+      if (((mask >> i) & 1) == 0) continue;
+      n *= close[i];
+      if (least == 0) least = close[i];
+    }
+    values.push_back(n);
+    want.push_back(least);
+  }
+  std::mt19937_64 rng(25);
+  for (int i = 0; i < 200; ++i) {
+    // Four to six primes in (1024, 20000), from a run of close ones or
+    // from all of them, with repeats; and six distinct ones below 2000.
+    const u64 base = 1025 + rng() % (i % 2 == 0 ? 1000 : 18900);
+    const u64 width = i % 2 == 0 ? 100 : 1000;
+    u64 n = 1, least = ~u64{0};
+    for (int k = 0; k < 4 + i % 3; ++k) {
+      const u64 p = prime_at_or_below(base + rng() % width);
+      if (p > 20000 || static_cast<unsigned __int128>(n) * p >= u64{1} << 63) break;
+      n *= p;
+      least = std::min(least, p);
+    }
+    if (n > least) {  // two primes or more
+      values.push_back(n);
+      want.push_back(least);
+    }
   }
   expect_least(values, want);
 }

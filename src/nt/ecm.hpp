@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "level.hpp"
+#include "nt/force_inline.hpp"
 #include "nt/arith.hpp"
 #include "nt/lanes.hpp"
 #include "nt/plan.hpp"
@@ -51,7 +52,7 @@ inline InverseResult inverse_mod(u64 a, u64 n) {
 
 // 2p, given (A + 2) / 4.
 template <LaneArithmetic A>
-[[gnu::always_inline]] inline Point<A> dbl(const A& a, const Point<A>& p, const typename A::Value& a24) {
+FACTORS_FORCE_INLINE inline Point<A> dbl(const A& a, const Point<A>& p, const typename A::Value& a24) {
   const auto s = a.sqr(a.add(p.x, p.z));
   const auto d = a.sqr(a.sub(p.x, p.z));
   const auto t = a.sub(s, d);  // 4xz
@@ -60,7 +61,7 @@ template <LaneArithmetic A>
 
 // p + q, given p - q. Symmetric in p and q.
 template <LaneArithmetic A>
-[[gnu::always_inline]] inline Point<A> add(const A& a, const Point<A>& p, const Point<A>& q, const Point<A>& diff) {
+FACTORS_FORCE_INLINE inline Point<A> add(const A& a, const Point<A>& p, const Point<A>& q, const Point<A>& diff) {
   const auto u = a.mul(a.sub(p.x, p.z), a.add(q.x, q.z));
   const auto v = a.mul(a.add(p.x, p.z), a.sub(q.x, q.z));
   return {a.mul(diff.z, a.sqr(a.add(u, v))), a.mul(diff.x, a.sqr(a.sub(u, v)))};
@@ -68,7 +69,7 @@ template <LaneArithmetic A>
 
 // The same when p - q is (x0 : 1).
 template <LaneArithmetic A>
-[[gnu::always_inline]] inline Point<A> add_to_point(const A& a, const Point<A>& p, const Point<A>& q,
+FACTORS_FORCE_INLINE inline Point<A> add_to_point(const A& a, const Point<A>& p, const Point<A>& q,
                                                     const typename A::Value& x0) {
   const auto u = a.mul(a.sub(p.x, p.z), a.add(q.x, q.z));
   const auto v = a.mul(a.add(p.x, p.z), a.sub(q.x, q.z));
@@ -86,7 +87,7 @@ struct Fraction {
 // 2p, given (A + 2) / 4 as a fraction: the doubling above with both
 // coordinates multiplied by den.
 template <LaneArithmetic A>
-[[gnu::always_inline]] inline Point<A> dbl(const A& a, const Point<A>& p, const Fraction<A>& a24) {
+FACTORS_FORCE_INLINE inline Point<A> dbl(const A& a, const Point<A>& p, const Fraction<A>& a24) {
   const auto s = a.sqr(a.add(p.x, p.z));
   const auto d = a.sqr(a.sub(p.x, p.z));
   const auto t = a.sub(s, d);  // 4xz
@@ -98,7 +99,7 @@ template <LaneArithmetic A>
 // difference is always P: sum(p, q) adds two such points. Every lane takes
 // the same bit of k. K: (A + 2) / 4 as a value or a Fraction.
 template <LaneArithmetic A, class K, class Sum>
-[[gnu::always_inline]] inline Point<A> ladder(const A& a, const K& a24, const Point<A>& start,
+FACTORS_FORCE_INLINE inline Point<A> ladder(const A& a, const K& a24, const Point<A>& start,
                                               const EcmPlan& plan, Sum sum) {
   Point<A> r0 = start;
   Point<A> r1 = dbl(a, r0, a24);

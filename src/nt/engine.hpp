@@ -17,8 +17,15 @@
 //      curve per lane; a lane whose composite splits, or moves on to its
 //      next plan, takes the next waiting one at once; with none left, it
 //      runs another curve of a composite still in progress. Both parts of a
-//      split go back to (2). After max_curves curves Pollard-Brent, which
-//      always ends, splits the composite.
+//      split go back to (2). A curve whose gcd is the whole composite found
+//      every prime of it at once, which happens when they are all small
+//      (below a few thousand, every curve's group orders are smooth); once
+//      that is telling (plan.hpp), trial division up to
+//      further_trial_bound finds the least, or else a bounded Pollard-Brent
+//      splits it, and its parts, whose primes are as small, take
+//      Pollard-Brent again instead of curves sized for their bit length.
+//      After max_curves curves Pollard-Brent, which always ends, splits the
+//      composite.
 //  (5) Steps (2) to (4) repeat until nothing waits; each value's answer is
 //      the least of its candidates.
 #pragma once
@@ -35,6 +42,7 @@
 #include "nt/assert.hpp"
 #include "nt/bpsw.hpp"
 #include "nt/ecm.hpp"
+#include "nt/further_trial.hpp"
 #include "nt/lanes.hpp"
 #include "nt/montgomery.hpp"
 #include "nt/plan.hpp"
@@ -89,7 +97,8 @@ class Engine {
  private:
   struct Piece {
     u64 n;
-    std::uint32_t slot;  // the value it came from
+    std::uint32_t slot;   // the value it came from
+    bool small = false;   // every prime of it was found by one curve
   };
 
   // A composite on its way through ECM.
@@ -102,14 +111,19 @@ class Engine {
     std::uint8_t step = 0;             // index into route.steps
     std::uint8_t lanes = 0;            // lanes running its curves now
     bool done = false;
+    std::uint8_t whole = 0;            // curves that found all its primes
   };
 
   void candidate(const Piece& p) { out_[p.slot] = std::min(out_[p.slot], p.n); }
 
-  void split(const Piece& p, u64 f) {
-    pieces_.push_back({f, p.slot});
-    pieces_.push_back({p.n / f, p.slot});
+  void split(const Piece& p, u64 f, bool small = false) {
+    pieces_.push_back({f, p.slot, small});
+    pieces_.push_back({p.n / f, p.slot, small});
   }
+
+  // For a composite whose primes are likely all small: a factor by a
+  // bounded Pollard-Brent, 0 when the walks ran out of steps.
+  static u64 split_small(u64 n) { return pollard_brent_within(Montgomery64(n), small_rho_steps); }
 
   // (2): sorts the pieces into primes, roots and those to test.
   void classify() {
@@ -123,7 +137,7 @@ class Engine {
       // The splitting methods can cycle on squares.
       const u64 root = isqrt(p.n);
       if (root * root == p.n) {
-        pieces_.push_back({root, p.slot});
+        pieces_.push_back({root, p.slot, p.small});
         continue;
       }
       waiting_[static_cast<std::size_t>(modulus_class(p.n))].push_back(p);
@@ -146,13 +160,21 @@ class Engine {
         const Piece& p = waiting[start + i];
         if ((prime >> i) & 1) {
           candidate(p);
-        } else if (p.n < rho_below) {
+          continue;
+        }
+        if (p.small) {
+          if (const u64 f = split_small(p.n); f != 0) {
+            split(p, f, true);
+            continue;
+          }
+        }
+        if (p.n < rho_below) {
           if constexpr (Family::rho_in_lanes)
             walking_.push_back(p);
           else
             split(p, pollard_brent(Montgomery64(p.n)));
         } else {
-          const SplitRoute route = split_route(p.n);
+          const SplitRoute route = split_route(p.n, Family::template vector<c>);
           jobs_.push_back(Job{p, route});
           queue(c, route.steps[0].plan).push_back(static_cast<std::uint32_t>(jobs_.size() - 1));
         }
@@ -272,20 +294,20 @@ class Engine {
         // leaves this plan's lanes.
         if (!job.done && job.route.steps[job.step].plan == plan_index) {
           const EcmStep step = job.route.steps[job.step];
-          if (found[i] != 1 && found[i] != n[i]) {
-            job.done = true;
-            split(job.piece, found[i]);
-          } else if (step.curves != 0 && job.finished >= step.curves) {
-            // On to the next plan; its queue runs after this one.
-            ++job.step;
-            FACTORS_ASSERT(job.route.steps[job.step].plan != plan_index);
-            job.started = job.finished = 0;
-            queue(c, job.route.steps[job.step].plan).push_back(lane[i]);
-          } else if (job.sigma >= max_curves + 2) {
-            job.done = true;
-            split(job.piece, pollard_brent(Montgomery64(job.piece.n)));
-          } else {
-            continue;  // the lane keeps its composite
+          take(job, found[i], plan_index);
+          if (!job.done) {
+            if (step.curves != 0 && job.finished >= step.curves) {
+              // On to the next plan; its queue runs after this one.
+              ++job.step;
+              FACTORS_ASSERT(job.route.steps[job.step].plan != plan_index);
+              job.started = job.finished = 0;
+              queue(c, job.route.steps[job.step].plan).push_back(lane[i]);
+            } else if (job.sigma >= max_curves + 2) {
+              job.done = true;
+              split(job.piece, pollard_brent(Montgomery64(job.piece.n)));
+            } else {
+              continue;  // the lane keeps its composite
+            }
           }
         }
         --job.lanes;
@@ -293,6 +315,30 @@ class Engine {
       }
     }
     waiting.clear();
+  }
+
+  // A curve's gcd f for a job: a proper factor splits it. f = n means the
+  // curve found every prime at once, which, often enough over a job
+  // (whole_gcds_telling), tells that they are all small: trial division
+  // past trial_bound then gives the least of them, and past that a bounded
+  // walk splits n, once a job.
+  void take(Job& job, u64 f, std::size_t plan_index) {
+    const Piece& p = job.piece;
+    if (f != 1 && f != p.n) {
+      job.done = true;
+      split(p, f);
+      return;
+    }
+    if (f != p.n || job.whole == whole_gcd_checked) return;
+    if (++job.whole < whole_gcds_telling(p.n, plan_index)) return;
+    job.whole = whole_gcd_checked;
+    if (const u64 d = further_trial_divide(p.n); d != 0) {
+      job.done = true;
+      candidate({d, p.slot});
+    } else if (const u64 g = split_small(p.n); g != 0) {
+      job.done = true;
+      split(p, g, true);
+    }
   }
 
   // A composite in progress that may take one more curve at this step, the
@@ -315,6 +361,9 @@ class Engine {
   std::vector<std::uint32_t>& queue(ModulusClass c, std::size_t plan) {
     return queues_[static_cast<std::size_t>(c)][plan];
   }
+
+  // Job::whole once the small primes were looked for.
+  static constexpr std::uint8_t whole_gcd_checked = 0xff;
 
   std::span<u64> out_;
   std::vector<Piece> pieces_;

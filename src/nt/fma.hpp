@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "level.hpp"
+#include "nt/force_inline.hpp"
 #include "nt/assert.hpp"
 #include "nt/fma_ops.hpp"
 #include "nt/lanes.hpp"
@@ -51,39 +52,39 @@ class Fma {
   }
 
   // Residues in [0, n) are already in range.
-  [[gnu::always_inline]] Value to(const Value& a) const { return a; }
-  [[gnu::always_inline]] Value from(const Value& a) const { return Ops::add_if_negative(a, n_); }
+  FACTORS_FORCE_INLINE Value to(const Value& a) const { return a; }
+  FACTORS_FORCE_INLINE Value from(const Value& a) const { return Ops::add_if_negative(a, n_); }
 
-  [[gnu::always_inline]] Value mul(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Value mul(const Value& a, const Value& b) const {
     const Value h = Ops::mul(a, b);
     const Value l = Ops::fmsub(a, b, h);
     return Ops::add(Ops::fnmadd(quotient(h), n_, h), l);
   }
-  [[gnu::always_inline]] Value sqr(const Value& a) const { return mul(a, a); }
-  [[gnu::always_inline]] Value add(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Value sqr(const Value& a) const { return mul(a, a); }
+  FACTORS_FORCE_INLINE Value add(const Value& a, const Value& b) const {
     return reduce(Ops::add(a, b));
   }
-  [[gnu::always_inline]] Value sub(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Value sub(const Value& a, const Value& b) const {
     return reduce(Ops::sub(a, b));
   }
-  [[gnu::always_inline]] static Value select(Mask m, const Value& a, const Value& b) {
+  FACTORS_FORCE_INLINE static Value select(Mask m, const Value& a, const Value& b) {
     return Ops::blend(m, b, a);
   }
-  [[gnu::always_inline]] Mask equal(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Mask equal(const Value& a, const Value& b) const {
     return Ops::cmpeq(from(a), from(b));
   }
-  [[gnu::always_inline]] static Mask bit(const Value& a, int b) { return Ops::bit(a, b); }
+  FACTORS_FORCE_INLINE static Mask bit(const Value& a, int b) { return Ops::bit(a, b); }
   Value zero() const { return Ops::zero(); }
   Value one() const { return Ops::set1(1.0); }
 
  private:
   // x / n rounded to the nearest integer, for |x / n| < 2^50: adding the
   // shift leaves no fraction bits.
-  [[gnu::always_inline]] Value quotient(const Value& x) const {
+  FACTORS_FORCE_INLINE Value quotient(const Value& x) const {
     return Ops::sub(Ops::fmadd(x, inverse_, shift_), shift_);
   }
   // |x| < 2n -> (-n, n).
-  [[gnu::always_inline]] Value reduce(const Value& x) const {
+  FACTORS_FORCE_INLINE Value reduce(const Value& x) const {
     return Ops::fnmadd(quotient(x), n_, x);
   }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "level.hpp"
+#include "nt/force_inline.hpp"
 #include "nt/assert.hpp"
 #include "nt/lanes.hpp"
 #include "nt/montgomery.hpp"
@@ -29,8 +30,8 @@ class Ifma {
   using Value = typename Ops::Vec;
   using Mask = unsigned;
 
-  [[gnu::always_inline]] static Value load(const u64* p) { return Ops::load(p); }
-  [[gnu::always_inline]] static void store(u64* p, const Value& v) { Ops::store(p, v); }
+  FACTORS_FORCE_INLINE static Value load(const u64* p) { return Ops::load(p); }
+  FACTORS_FORCE_INLINE static void store(u64* p, const Value& v) { Ops::store(p, v); }
 
   explicit Ifma(const u64* moduli) {
     std::array<u64, width> lo{}, hi{}, bound{}, neg_inv{}, r2{}, one{};
@@ -58,31 +59,31 @@ class Ifma {
   }
 
   // Plain residues in [0, n) -> Montgomery form.
-  [[gnu::always_inline]] Value to(const Value& a) const { return mul(a, r2_); }
+  FACTORS_FORCE_INLINE Value to(const Value& a) const { return mul(a, r2_); }
   // Montgomery form -> plain residues in [0, n).
-  [[gnu::always_inline]] Value from(const Value& a) const { return canonical(mul(a, Ops::set1(1))); }
+  FACTORS_FORCE_INLINE Value from(const Value& a) const { return canonical(mul(a, Ops::set1(1))); }
 
-  [[gnu::always_inline]] Value mul(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Value mul(const Value& a, const Value& b) const {
     const Value r = redc_product(a, b);
     if constexpr (lazy) return r;
     return canonical(r);
   }
-  [[gnu::always_inline]] Value sqr(const Value& a) const { return mul(a, a); }
-  [[gnu::always_inline]] Value add(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Value sqr(const Value& a) const { return mul(a, a); }
+  FACTORS_FORCE_INLINE Value add(const Value& a, const Value& b) const {
     const Value s = Ops::add(a, b);
     return Ops::min(s, Ops::sub(s, bound_));
   }
-  [[gnu::always_inline]] Value sub(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Value sub(const Value& a, const Value& b) const {
     const Value d = Ops::add(Ops::sub(a, b), bound_);
     return Ops::min(d, Ops::sub(d, bound_));
   }
-  [[gnu::always_inline]] static Value select(Mask m, const Value& a, const Value& b) {
+  FACTORS_FORCE_INLINE static Value select(Mask m, const Value& a, const Value& b) {
     return Ops::blend(static_cast<typename Ops::Mask>(m), b, a);
   }
-  [[gnu::always_inline]] Mask equal(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Mask equal(const Value& a, const Value& b) const {
     return Ops::cmpeq(canonical(a), canonical(b));
   }
-  [[gnu::always_inline]] static Mask bit(const Value& a, int b) {
+  FACTORS_FORCE_INLINE static Mask bit(const Value& a, int b) {
     const Value one_bit = Ops::set1(u64{1} << b);
     return Ops::cmpeq(Ops::and_(a, one_bit), one_bit);
   }
@@ -93,10 +94,10 @@ class Ifma {
   static constexpr u64 low52 = (u64{1} << 52) - 1;
 
   // [0, 2n) -> [0, n).
-  [[gnu::always_inline]] Value canonical(const Value& a) const { return Ops::min(a, Ops::sub(a, n_)); }
+  FACTORS_FORCE_INLINE Value canonical(const Value& a) const { return Ops::min(a, Ops::sub(a, n_)); }
 
   // a b R^-1 mod n, in [0, 2n), for a b < n R.
-  [[gnu::always_inline]] Value redc_product(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Value redc_product(const Value& a, const Value& b) const {
     const Value zero = Ops::zero();
     if constexpr (digits == 1) {
       const Value lo = Ops::madd52lo(zero, a, b);

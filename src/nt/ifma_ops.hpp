@@ -12,6 +12,7 @@
 #endif
 
 #include "level.hpp"
+#include "nt/force_inline.hpp"
 #include "nt/assert.hpp"
 
 namespace factors {
@@ -33,89 +34,92 @@ constexpr bool ifma_native_available() {
 // product of the low 52 bits of b and c, ignoring bits 52..63 of b and c,
 // as VPMADD52LUQ and VPMADD52HUQ do. Shift counts are below 64; lane
 // indices in [0, 8).
+// IfmaEmulated serves tests and fuzzing on any processor: its operations
+// are left for the compiler to inline or not (forced inline, as the native
+// ones are, each unit that ran the engine on it took minutes to compile).
 struct IfmaEmulated {
   using Vec = std::array<std::uint64_t, 8>;
   using Mask = std::uint8_t;
 
-  [[gnu::always_inline]] static Vec zero() { return Vec{}; }
-  [[gnu::always_inline]] static Vec set1(std::uint64_t x) {
+  static Vec zero() { return Vec{}; }
+  static Vec set1(std::uint64_t x) {
     Vec r;
     r.fill(x);
     return r;
   }
   // p needs no alignment.
-  [[gnu::always_inline]] static Vec load(const std::uint64_t* p) {
+  static Vec load(const std::uint64_t* p) {
     Vec r;
     for (std::size_t i = 0; i < r.size(); ++i) r[i] = p[i];
     return r;
   }
-  [[gnu::always_inline]] static void store(std::uint64_t* p, Vec a) {
+  static void store(std::uint64_t* p, Vec a) {
     for (std::size_t i = 0; i < a.size(); ++i) p[i] = a[i];
   }
 
-  [[gnu::always_inline]] static Vec madd52lo(Vec a, Vec b, Vec c) {
+  static Vec madd52lo(Vec a, Vec b, Vec c) {
     return map([](std::uint64_t x, std::uint64_t y, std::uint64_t z) {
       return x + (static_cast<std::uint64_t>(product52(y, z)) & low52);
     }, a, b, c);
   }
-  [[gnu::always_inline]] static Vec madd52hi(Vec a, Vec b, Vec c) {
+  static Vec madd52hi(Vec a, Vec b, Vec c) {
     // The product is below 2^104, so its bits from 52 up are 52 bits.
     return map([](std::uint64_t x, std::uint64_t y, std::uint64_t z) {
       return x + static_cast<std::uint64_t>(product52(y, z) >> 52);
     }, a, b, c);
   }
 
-  [[gnu::always_inline]] static Vec add(Vec a, Vec b) {
+  static Vec add(Vec a, Vec b) {
     return map([](std::uint64_t x, std::uint64_t y) { return x + y; }, a, b);
   }
-  [[gnu::always_inline]] static Vec sub(Vec a, Vec b) {
+  static Vec sub(Vec a, Vec b) {
     return map([](std::uint64_t x, std::uint64_t y) { return x - y; }, a, b);
   }
-  [[gnu::always_inline]] static Vec and_(Vec a, Vec b) {
+  static Vec and_(Vec a, Vec b) {
     return map([](std::uint64_t x, std::uint64_t y) { return x & y; }, a, b);
   }
-  [[gnu::always_inline]] static Vec or_(Vec a, Vec b) {
+  static Vec or_(Vec a, Vec b) {
     return map([](std::uint64_t x, std::uint64_t y) { return x | y; }, a, b);
   }
-  [[gnu::always_inline]] static Vec xor_(Vec a, Vec b) {
+  static Vec xor_(Vec a, Vec b) {
     return map([](std::uint64_t x, std::uint64_t y) { return x ^ y; }, a, b);
   }
   template <unsigned bits>
-  [[gnu::always_inline]] static Vec srli(Vec a) {
+  static Vec srli(Vec a) {
     static_assert(bits < 64);
     return map([](std::uint64_t x) { return x >> bits; }, a);
   }
   template <unsigned bits>
-  [[gnu::always_inline]] static Vec slli(Vec a) {
+  static Vec slli(Vec a) {
     static_assert(bits < 64);
     return map([](std::uint64_t x) { return x << bits; }, a);
   }
-  [[gnu::always_inline]] static Vec min(Vec a, Vec b) {
+  static Vec min(Vec a, Vec b) {
     return map([](std::uint64_t x, std::uint64_t y) { return y < x ? y : x; }, a, b);
   }
 
-  [[gnu::always_inline]] static Mask cmplt(Vec a, Vec b) {
+  static Mask cmplt(Vec a, Vec b) {
     Mask m = 0;
     for (std::size_t i = 0; i < a.size(); ++i) m = static_cast<Mask>(m | (a[i] < b[i]) << i);
     return m;
   }
-  [[gnu::always_inline]] static Mask cmpeq(Vec a, Vec b) {
+  static Mask cmpeq(Vec a, Vec b) {
     Mask m = 0;
     for (std::size_t i = 0; i < a.size(); ++i) m = static_cast<Mask>(m | (a[i] == b[i]) << i);
     return m;
   }
   // Lanes of b where m has the bit set, else lanes of a.
-  [[gnu::always_inline]] static Vec blend(Mask m, Vec a, Vec b) {
+  static Vec blend(Mask m, Vec a, Vec b) {
     for (std::size_t i = 0; i < a.size(); ++i)
       if ((m >> i) & 1) a[i] = b[i];
     return a;
   }
 
-  [[gnu::always_inline]] static std::uint64_t lane(Vec a, int i) {
+  static std::uint64_t lane(Vec a, int i) {
     FACTORS_ASSERT(i >= 0 && i < 8);
     return a[static_cast<std::size_t>(i)];
   }
-  [[gnu::always_inline]] static Vec with_lane(Vec a, int i, std::uint64_t x) {
+  static Vec with_lane(Vec a, int i, std::uint64_t x) {
     FACTORS_ASSERT(i >= 0 && i < 8);
     a[static_cast<std::size_t>(i)] = x;
     return a;
@@ -124,12 +128,12 @@ struct IfmaEmulated {
  private:
   static constexpr std::uint64_t low52 = (std::uint64_t{1} << 52) - 1;
 
-  [[gnu::always_inline]] static unsigned __int128 product52(std::uint64_t b, std::uint64_t c) {
+  static unsigned __int128 product52(std::uint64_t b, std::uint64_t c) {
     return static_cast<unsigned __int128>(b & low52) * (c & low52);
   }
   // f applied to lane i of each operand, for each i.
   template <class F, class... More>
-  [[gnu::always_inline]] static Vec map(F f, Vec a, More... more) {
+  static Vec map(F f, Vec a, More... more) {
     for (std::size_t i = 0; i < a.size(); ++i) a[i] = f(a[i], more[i]...);
     return a;
   }
@@ -141,63 +145,63 @@ struct IfmaNative {
   using Vec = __m512i;
   using Mask = std::uint8_t;
 
-  [[gnu::always_inline]] static Vec zero() { return _mm512_setzero_si512(); }
-  [[gnu::always_inline]] static Vec set1(std::uint64_t x) {
+  FACTORS_FORCE_INLINE static Vec zero() { return _mm512_setzero_si512(); }
+  FACTORS_FORCE_INLINE static Vec set1(std::uint64_t x) {
     return _mm512_set1_epi64(static_cast<long long>(x));
   }
-  [[gnu::always_inline]] static Vec load(const std::uint64_t* p) {
+  FACTORS_FORCE_INLINE static Vec load(const std::uint64_t* p) {
     return _mm512_loadu_si512(p);
   }
-  [[gnu::always_inline]] static void store(std::uint64_t* p, Vec a) {
+  FACTORS_FORCE_INLINE static void store(std::uint64_t* p, Vec a) {
     _mm512_storeu_si512(p, a);
   }
 
-  [[gnu::always_inline]] static Vec madd52lo(Vec a, Vec b, Vec c) {
+  FACTORS_FORCE_INLINE static Vec madd52lo(Vec a, Vec b, Vec c) {
     return _mm512_madd52lo_epu64(a, b, c);
   }
-  [[gnu::always_inline]] static Vec madd52hi(Vec a, Vec b, Vec c) {
+  FACTORS_FORCE_INLINE static Vec madd52hi(Vec a, Vec b, Vec c) {
     return _mm512_madd52hi_epu64(a, b, c);
   }
 
-  [[gnu::always_inline]] static Vec add(Vec a, Vec b) { return _mm512_add_epi64(a, b); }
-  [[gnu::always_inline]] static Vec sub(Vec a, Vec b) { return _mm512_sub_epi64(a, b); }
-  [[gnu::always_inline]] static Vec and_(Vec a, Vec b) { return _mm512_and_si512(a, b); }
-  [[gnu::always_inline]] static Vec or_(Vec a, Vec b) { return _mm512_or_si512(a, b); }
-  [[gnu::always_inline]] static Vec xor_(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
+  FACTORS_FORCE_INLINE static Vec add(Vec a, Vec b) { return _mm512_add_epi64(a, b); }
+  FACTORS_FORCE_INLINE static Vec sub(Vec a, Vec b) { return _mm512_sub_epi64(a, b); }
+  FACTORS_FORCE_INLINE static Vec and_(Vec a, Vec b) { return _mm512_and_si512(a, b); }
+  FACTORS_FORCE_INLINE static Vec or_(Vec a, Vec b) { return _mm512_or_si512(a, b); }
+  FACTORS_FORCE_INLINE static Vec xor_(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
   // The unmasked forms of shifts and min start from an undefined
   // vector, which GCC 12 reports as uninitialised; masking with all lanes
   // set is the same instruction without the warning.
   template <unsigned bits>
-  [[gnu::always_inline]] static Vec srli(Vec a) {
+  FACTORS_FORCE_INLINE static Vec srli(Vec a) {
     static_assert(bits < 64);
     return _mm512_maskz_srli_epi64(all, a, bits);
   }
   template <unsigned bits>
-  [[gnu::always_inline]] static Vec slli(Vec a) {
+  FACTORS_FORCE_INLINE static Vec slli(Vec a) {
     static_assert(bits < 64);
     return _mm512_maskz_slli_epi64(all, a, bits);
   }
-  [[gnu::always_inline]] static Vec min(Vec a, Vec b) {
+  FACTORS_FORCE_INLINE static Vec min(Vec a, Vec b) {
     return _mm512_maskz_min_epu64(all, a, b);
   }
 
-  [[gnu::always_inline]] static Mask cmplt(Vec a, Vec b) {
+  FACTORS_FORCE_INLINE static Mask cmplt(Vec a, Vec b) {
     return _mm512_cmplt_epu64_mask(a, b);
   }
-  [[gnu::always_inline]] static Mask cmpeq(Vec a, Vec b) {
+  FACTORS_FORCE_INLINE static Mask cmpeq(Vec a, Vec b) {
     return _mm512_cmpeq_epi64_mask(a, b);
   }
-  [[gnu::always_inline]] static Vec blend(Mask m, Vec a, Vec b) {
+  FACTORS_FORCE_INLINE static Vec blend(Mask m, Vec a, Vec b) {
     return _mm512_mask_blend_epi64(m, a, b);
   }
 
-  [[gnu::always_inline]] static std::uint64_t lane(Vec a, int i) {
+  FACTORS_FORCE_INLINE static std::uint64_t lane(Vec a, int i) {
     FACTORS_ASSERT(i >= 0 && i < 8);
     // The compilers' vector subscript: an extract for a constant i, where
     // _mm512_castsi512_si128 draws GCC 12's uninitialised warning.
     return static_cast<std::uint64_t>(a[i]);
   }
-  [[gnu::always_inline]] static Vec with_lane(Vec a, int i, std::uint64_t x) {
+  FACTORS_FORCE_INLINE static Vec with_lane(Vec a, int i, std::uint64_t x) {
     FACTORS_ASSERT(i >= 0 && i < 8);
     return _mm512_mask_set1_epi64(a, static_cast<__mmask8>(1u << i),
                                   static_cast<long long>(x));

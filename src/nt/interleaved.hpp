@@ -12,12 +12,17 @@
 #include <utility>
 
 #include "level.hpp"
+#include "nt/force_inline.hpp"
 #include "nt/lanes.hpp"
 #include "nt/montgomery.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
 
+// Every operation is forced inline, the per-part lambdas too: left to
+// itself, GCC kept some of them out of line, a call per part per product,
+// wherever the engine's unit was small enough for its growth limits to
+// bite.
 template <LaneArithmetic M, std::size_t N>
 class Interleaved {
   static constexpr std::size_t w = M::width;
@@ -34,49 +39,49 @@ class Interleaved {
   explicit Interleaved(const u64* moduli)
       : m_(make(moduli, std::make_index_sequence<N>())) {}
 
-  [[gnu::always_inline]] static Value load(const u64* p) {
-    return each_static([&](std::size_t k) { return M::load(p + k * w); });
+  FACTORS_FORCE_INLINE static Value load(const u64* p) {
+    return each_static([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA { return M::load(p + k * w); });
   }
-  [[gnu::always_inline]] static void store(u64* p, const Value& v) {
+  FACTORS_FORCE_INLINE static void store(u64* p, const Value& v) {
     for (std::size_t k = 0; k < N; ++k) M::store(p + k * w, v.part[k]);
   }
 
-  [[gnu::always_inline]] Value to(const Value& a) const {
-    return each([&](std::size_t k) { return m_[k].to(a.part[k]); });
+  FACTORS_FORCE_INLINE Value to(const Value& a) const {
+    return each([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA { return m_[k].to(a.part[k]); });
   }
-  [[gnu::always_inline]] Value from(const Value& a) const {
-    return each([&](std::size_t k) { return m_[k].from(a.part[k]); });
+  FACTORS_FORCE_INLINE Value from(const Value& a) const {
+    return each([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA { return m_[k].from(a.part[k]); });
   }
-  [[gnu::always_inline]] Value mul(const Value& a, const Value& b) const {
-    return each([&](std::size_t k) { return m_[k].mul(a.part[k], b.part[k]); });
+  FACTORS_FORCE_INLINE Value mul(const Value& a, const Value& b) const {
+    return each([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA { return m_[k].mul(a.part[k], b.part[k]); });
   }
-  [[gnu::always_inline]] Value sqr(const Value& a) const { return mul(a, a); }
-  [[gnu::always_inline]] Value add(const Value& a, const Value& b) const {
-    return each([&](std::size_t k) { return m_[k].add(a.part[k], b.part[k]); });
+  FACTORS_FORCE_INLINE Value sqr(const Value& a) const { return mul(a, a); }
+  FACTORS_FORCE_INLINE Value add(const Value& a, const Value& b) const {
+    return each([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA { return m_[k].add(a.part[k], b.part[k]); });
   }
-  [[gnu::always_inline]] Value sub(const Value& a, const Value& b) const {
-    return each([&](std::size_t k) { return m_[k].sub(a.part[k], b.part[k]); });
+  FACTORS_FORCE_INLINE Value sub(const Value& a, const Value& b) const {
+    return each([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA { return m_[k].sub(a.part[k], b.part[k]); });
   }
-  [[gnu::always_inline]] static Value select(Mask mask, const Value& a, const Value& b) {
-    return each_static([&](std::size_t k) {
+  FACTORS_FORCE_INLINE static Value select(Mask mask, const Value& a, const Value& b) {
+    return each_static([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA {
       return M::select(part_mask(mask, k), a.part[k], b.part[k]);
     });
   }
-  [[gnu::always_inline]] Mask equal(const Value& a, const Value& b) const {
+  FACTORS_FORCE_INLINE Mask equal(const Value& a, const Value& b) const {
     Mask mask = 0;
     for (std::size_t k = 0; k < N; ++k) mask |= m_[k].equal(a.part[k], b.part[k]) << (k * w);
     return mask;
   }
-  [[gnu::always_inline]] static Mask bit(const Value& a, int b) {
+  FACTORS_FORCE_INLINE static Mask bit(const Value& a, int b) {
     Mask mask = 0;
     for (std::size_t k = 0; k < N; ++k) mask |= M::bit(a.part[k], b) << (k * w);
     return mask;
   }
   Value zero() const {
-    return each([&](std::size_t k) { return m_[k].zero(); });
+    return each([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA { return m_[k].zero(); });
   }
   Value one() const {
-    return each([&](std::size_t k) { return m_[k].one(); });
+    return each([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA { return m_[k].one(); });
   }
 
  private:
@@ -90,13 +95,13 @@ class Interleaved {
   }
 
   template <class F>
-  [[gnu::always_inline]] static Value each_static(F&& f) {
+  FACTORS_FORCE_INLINE static Value each_static(F&& f) {
     Value r;
     for (std::size_t k = 0; k < N; ++k) r.part[k] = f(k);
     return r;
   }
   template <class F>
-  [[gnu::always_inline]] Value each(F&& f) const {
+  FACTORS_FORCE_INLINE Value each(F&& f) const {
     return each_static(f);
   }
 

@@ -1,0 +1,31 @@
+// The least prime factors of many values at once: the engine of
+// nt/engine.hpp with the lane arithmetic this level runs best. In a file
+// of its own, as the one-value engine is, so that the two build in
+// parallel.
+#include "nt/engine.hpp"
+#include "nt/families.hpp"
+#include "nt/smallest_factor.hpp"
+
+namespace factors {
+FACTORS_LEVEL_BEGIN
+namespace {
+
+// The batch's lanes: eight per vector where the level has AVX-512 IFMA;
+// where it has AVX2 and FMA, four doubles per vector below 2^50 and
+// scalar registers above; else scalar registers.
+#if defined(__AVX512F__) && defined(__AVX512IFMA__)
+using BatchLanes = IfmaLanes<IfmaNative>;
+#elif defined(__AVX2__) && defined(__FMA__)
+using BatchLanes = FmaLanes<FmaNative>;
+#else
+using BatchLanes = InterleavedLanes<4>;
+#endif
+
+}  // namespace
+
+void least_prime_factors(std::span<const std::uint64_t> values, std::span<std::uint64_t> out) {
+  Engine<BatchLanes>().run(values, out);
+}
+
+FACTORS_LEVEL_END
+}  // namespace factors

@@ -1,0 +1,15 @@
+// The batch engine on FmaLanes<FmaEmulated>, compiled once, here.
+#include "nt/emulated.hpp"
+#include "nt/engine.hpp"
+#include "nt/families.hpp"
+
+namespace factors {
+FACTORS_LEVEL_BEGIN
+
+void least_prime_factors_emulated_fma(std::span<const std::uint64_t> values,
+                                      std::span<std::uint64_t> out) {
+  Engine<FmaLanes<FmaEmulated>>().run(values, out);
+}
+
+FACTORS_LEVEL_END
+}  // namespace factors

@@ -1,0 +1,15 @@
+// The batch engine on IfmaLanes<IfmaEmulated>, compiled once, here.
+#include "nt/emulated.hpp"
+#include "nt/engine.hpp"
+#include "nt/families.hpp"
+
+namespace factors {
+FACTORS_LEVEL_BEGIN
+
+void least_prime_factors_emulated_ifma(std::span<const std::uint64_t> values,
+                                       std::span<std::uint64_t> out) {
+  Engine<IfmaLanes<IfmaEmulated>>().run(values, out);
+}
+
+FACTORS_LEVEL_END
+}  // namespace factors

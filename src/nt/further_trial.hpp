@@ -1,0 +1,23 @@
+// Trial division past trial_bound, for composites likely to have
+// only small primes (a curve found them all at once): cheaper there than
+// any splitting method, and it gives the least prime directly.
+#pragma once
+
+#include <cstdint>
+
+#include "level.hpp"
+
+namespace factors {
+FACTORS_LEVEL_BEGIN
+
+// Primes up to this bound are tried by further_trial_divide().
+inline constexpr std::uint32_t further_trial_bound = 1u << 12;
+
+// For odd n with no prime factor below trial_bound: its least prime factor
+// if that is below further_trial_bound (n itself if n is a prime below
+// further_trial_bound^2), else 0. Primes are tried in ascending order, so
+// the cost grows with the factor found.
+std::uint64_t further_trial_divide(std::uint64_t n);
+
+FACTORS_LEVEL_END
+}  // namespace factors
