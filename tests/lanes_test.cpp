@@ -291,7 +291,7 @@ TYPED_TEST(Lanes, WalksSplitProducts) {
 
 // The plan a composite's curves run on until it splits.
 std::size_t main_plan(u64 n) {
-  for (const EcmStep step : split_route(n, true).steps)
+  for (const EcmStep step : split_route(n).steps)
     if (step.curves == 0) return step.plan;
   return 0;
 }

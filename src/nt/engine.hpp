@@ -174,7 +174,7 @@ class Engine {
           else
             split(p, pollard_brent(Montgomery64(p.n)));
         } else {
-          const SplitRoute route = split_route(p.n, Family::template vector<c>);
+          const SplitRoute route = split_route(p.n);
           jobs_.push_back(Job{p, route});
           queue(c, route.steps[0].plan).push_back(static_cast<std::uint32_t>(jobs_.size() - 1));
         }

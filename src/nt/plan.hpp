@@ -46,11 +46,12 @@ inline constexpr u64 rho_below = u64{1} << 30;
 inline constexpr u64 small_rho_steps = u64{1} << 12;
 
 // How many curves of a composite n must find all its primes at once before
-// that tells that they are small. From 2^50 the cheap first curves (plans
-// 0 and 1) all but never find two primes of 25 bits or more at once, while
-// they find every prime of a smooth value nearly always; larger plans, and
-// smaller n, find both primes of a balanced product at once now and then,
-// and below 2^50 the next curve costs far less than the bounded walk.
+// that tells that they are small. From 2^50 the cheap first curve of the
+// top sizes (plan 1) all but never finds two primes of 25 bits or more at
+// once, while it finds every prime of a smooth value nearly always; larger
+// plans, and smaller n, find both primes of a balanced product at once now
+// and then, and below 2^50 the next curve costs far less than the bounded
+// walk.
 constexpr std::uint32_t whole_gcds_telling(u64 n, std::size_t plan) {
   if (n < u64{1} << 50) return 4;
   return plan <= 1 ? 1 : 2;
@@ -212,20 +213,17 @@ struct SplitRoute {
   std::array<EcmStep, max_steps> steps;
 };
 
-// The ECM steps for a composite n >= rho_below, in vectors or not. Near
-// the top, where curves cost the most, values of unknown shape often have
-// one factor far below the square root, which a cheap curve finds before
-// the dear ones that a balanced product needs. From 2^50 in vectors, where
-// a cheap curve costs about 3% of a balanced product's time (10% in scalar
-// registers), one also goes first: values whose primes are all small
-// (smooth ones) give it all of them at once, which engine.hpp then settles
-// (whole_gcds_telling).
-constexpr SplitRoute split_route(u64 n, bool vector) {
+// The ECM steps for a composite n >= rho_below. Near the top, where curves
+// cost the most, values of unknown shape often have one factor far below
+// the square root, which a cheap curve or two find before the dear ones
+// that a balanced product needs. (The same cheap curve first from 2^50
+// settled smooth values there twice as fast in vectors, but cost random
+// 64-bit values 15-20%.)
+constexpr SplitRoute split_route(u64 n) {
   const auto bits = std::bit_width(n);
   const std::uint8_t plan = bits <= 36 ? 0 : bits <= 42 ? 2 : bits <= 50 ? 3
                             : bits <= 58 ? 4 : 5;
   if (bits >= 62) return {{EcmStep{1, 1}, EcmStep{plan, 0}}};
-  if (bits > 50 && vector) return {{EcmStep{0, 1}, EcmStep{plan, 0}}};
   return {{EcmStep{plan, 0}}};
 }
 
