@@ -8,6 +8,7 @@
 
 #include "level.hpp"
 #include "line_reader.hpp"
+#include "nt/primality.hpp"
 #include "nt/smallest_factor.hpp"
 #include "output.hpp"
 #include "waiting_lines.hpp"
@@ -120,7 +121,12 @@ StreamResult factor_stream(int in_fd, int out_fd, bool line_buffered) {
 
 // Looked up by kernels() under this level's namespace.
 extern const Kernels level_kernels;
-const Kernels level_kernels = {smallest_prime_factor, factor_stream, least_prime_factors};
+#define FACTORS_NAME_OF(level) #level
+#define FACTORS_NAME(level) FACTORS_NAME_OF(level)
+const Kernels level_kernels = {smallest_prime_factor, factor_stream, least_prime_factors, is_prime,
+                               FACTORS_NAME(FACTORS_LEVEL)};
+#undef FACTORS_NAME
+#undef FACTORS_NAME_OF
 
 FACTORS_LEVEL_END
 }  // namespace factors

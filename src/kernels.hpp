@@ -33,6 +33,12 @@ struct Kernels {
   // least_prime_factors() in nt/smallest_factor.hpp.
   void (*least_prime_factors)(std::span<const std::uint64_t> values,
                               std::span<std::uint64_t> out);
+
+  // Whether n is prime; as is_prime() in nt/primality.hpp.
+  bool (*is_prime)(std::uint64_t n);
+
+  // The level's name, as isa_name() gives it: "x86_64", "avx512_ifma", ...
+  const char* name;
 };
 
 // The kernels built for isa. Only call them when cpu_supports(isa). A build

@@ -14,6 +14,7 @@
 #include "nt/emulated.hpp"
 #include "hard_numbers.hpp"
 #include "reference.hpp"
+#include "value_tables.hpp"
 
 namespace factors {
 namespace {
@@ -99,6 +100,16 @@ class SmallestPrimeFactor : public ::testing::TestWithParam<Search> {
     for (std::size_t i = 0; i < values.size(); ++i)
       ASSERT_EQ(got[i], want[i]) << "value " << values[i] << " at " << i;
   }
+
+  // The same for a table, all its values taken together.
+  void expect_table(const std::vector<testing::Least>& table) const {
+    std::vector<u64> values, want;
+    for (const auto& [n, d] : table) {
+      values.push_back(n);
+      want.push_back(d);
+    }
+    expect_least(values, want);
+  }
 };
 INSTANTIATE_TEST_SUITE_P(Search, SmallestPrimeFactor, ::testing::ValuesIn(all_searches()),
                          search_name);
@@ -157,41 +168,11 @@ TEST(Split, HardNumbers) {
 }
 
 TEST_P(SmallestPrimeFactor, BalancedSemiprimesOf34To63Bits) {
-  std::mt19937_64 rng(34);
-  std::vector<u64> values, want;
-  for (int bits = 34; bits <= 63; ++bits) {
-    const int low = bits / 2, high = bits - low;
-    for (int i = 0; i < 4; ++i) {
-      // Top bit set in each factor; the product has bits or bits-1 bits.
-      const u64 p = testing::prime_at_or_below((u64{1} << (low - 1)) | (rng() >> (65 - low)));
-      const u64 q = testing::prime_at_or_below((u64{1} << (high - 1)) | (rng() >> (65 - high)));
-      values.push_back(p * q);
-      want.push_back(std::min(p, q));
-    }
-  }
-  expect_least(values, want);
+  expect_table(testing::balanced_semiprimes());
 }
 
 TEST_P(SmallestPrimeFactor, PrimePowersAndUnbalancedProducts) {
-  std::mt19937_64 rng(3);
-  std::vector<u64> values, want;
-  auto expect = [&](u64 n, u64 d) {
-    values.push_back(n);
-    want.push_back(d);
-  };
-  for (int i = 0; i < 40; ++i) {
-    using testing::prime_at_or_below;
-    // 11-20 bits, 31 bits and 22 bits.
-    const u64 p = prime_at_or_below((u64{1} << 11) + (rng() >> 44));
-    const u64 q = prime_at_or_below((u64{1} << 30) + (rng() >> 34));
-    const u64 r = prime_at_or_below((u64{1} << 21) + (rng() >> 43));
-    expect(p * p, p);
-    expect(p * p * p, p);
-    expect(p * q, p);
-    expect(p * p * r, std::min(p, r));
-    expect(r * r * p, std::min(p, r));
-  }
-  expect_least(values, want);
+  expect_table(testing::prime_powers_and_unbalanced_products());
 }
 
 // Values whose primes all lie just above the trial bound: every curve finds

@@ -1,9 +1,10 @@
-// is_prime() for one value: trial division below 2^20, Baillie-PSW above.
+// is_prime() for one value: trial division first, then Baillie-PSW.
 #include "nt/primality.hpp"
 
 #include "nt/arith.hpp"
 #include "nt/bpsw.hpp"
 #include "nt/montgomery.hpp"
+#include "nt/trial.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
@@ -21,12 +22,11 @@ bool is_prime_odd(std::uint64_t n) {
 bool is_prime(std::uint64_t n) {
   if (n < 4) return n >= 2;
   if ((n & 1) == 0) return false;
-  // Below 2^20 trial division is cheap, and the Lucas step needs n large.
-  if (n < (u64{1} << 20)) {
-    for (u64 q = 3; q * q <= n; q += 2)
-      if (n % q == 0) return false;
-    return true;
-  }
+  // Trial division settles every value below small_bound^2 and the many
+  // composites with a prime factor below trial_bound, at a fraction of the
+  // test's cost.
+  const u64 t = trial_divide(n);
+  if (t != 0) return t == n;
   return is_prime_odd(n);
 }
 

@@ -1,0 +1,112 @@
+// The C library's entry points (factors.h), over the hot paths of the best
+// level this processor runs. The batch entry is the hot one: it hands the
+// values to the level's engine in chunks.
+#include "factors.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "api.hpp"
+#include "cpu.hpp"
+
+static_assert(FACTORS_VERSION_MAJOR == FACTORS_PROJECT_VERSION_MAJOR &&
+                  FACTORS_VERSION_MINOR == FACTORS_PROJECT_VERSION_MINOR &&
+                  FACTORS_VERSION_PATCH == FACTORS_PROJECT_VERSION_PATCH,
+              "factors.h and the project disagree on the version");
+
+namespace factors::c_api {
+namespace {
+
+// Values go to the engine at most this many at a time: that bounds what it
+// allocates (about 40 bytes a hard value), and a batch this large already
+// keeps every lane busy. The engine takes no 1, so a chunk with a 1 goes
+// through a copy of this size on the stack, with the 1s as 2.
+constexpr std::size_t chunk_size = 4096;
+
+void least_prime_factors_chunk(const Kernels& k, const std::uint64_t* values, std::uint64_t* out,
+                               std::size_t count) {
+  const std::uint64_t* const end = values + count;
+  if (std::find(values, end, 1) == end) {
+    // out may be values: the engine reads each value before it writes its
+    // answer, and never looks at it again.
+    k.least_prime_factors({values, count}, {out, count});
+    return;
+  }
+  std::array<std::uint64_t, chunk_size> copy;
+  std::array<bool, chunk_size> one;
+  for (std::size_t i = 0; i < count; ++i) {
+    one[i] = values[i] == 1;
+    copy[i] = one[i] ? 2 : values[i];
+  }
+  k.least_prime_factors({copy.data(), count}, {out, count});
+  for (std::size_t i = 0; i < count; ++i)
+    if (one[i]) out[i] = 1;
+}
+
+}  // namespace
+
+const Kernels& best() {
+  // C++ makes this first initialisation safe when several threads make it
+  // at once.
+  static const Kernels& chosen = kernels(best_isa());
+  return chosen;
+}
+
+std::uint64_t least_prime_factor(const Kernels& k, std::uint64_t n) {
+  return n == 1 ? 1 : k.smallest_prime_factor(n);
+}
+
+void least_prime_factors(const Kernels& k, const std::uint64_t* values, std::uint64_t* out,
+                         std::size_t count) {
+  for (std::size_t done = 0; done < count; done += chunk_size)
+    least_prime_factors_chunk(k, values + done, out + done, std::min(count - done, chunk_size));
+}
+
+std::size_t factorize(const Kernels& k, std::uint64_t n, std::uint64_t primes[64]) {
+  std::size_t count = 0;
+  // Powers of 2 by a shift; then each least prime factor of what is left,
+  // as often as it divides.
+  for (; n != 0 && (n & 1) == 0; n >>= 1) primes[count++] = 2;
+  while (n > 1) {
+    const std::uint64_t p = k.smallest_prime_factor(n);
+    do {
+      primes[count++] = p;
+      n /= p;
+    } while (n % p == 0);
+    // Every prime of what is left is above p: below p^2, it is prime.
+    if (n > 1 && n / p < p) {
+      primes[count++] = n;
+      break;
+    }
+  }
+  return count;
+}
+
+}  // namespace factors::c_api
+
+extern "C" {
+
+using factors::c_api::best;
+
+uint64_t factors_least_prime_factor(uint64_t n) noexcept {
+  return factors::c_api::least_prime_factor(best(), n);
+}
+
+void factors_least_prime_factors(const uint64_t* values, uint64_t* out, size_t count) noexcept {
+  factors::c_api::least_prime_factors(best(), values, out, count);
+}
+
+bool factors_is_prime(uint64_t n) noexcept { return best().is_prime(n); }
+
+size_t factors_factorize(uint64_t n, uint64_t primes[64]) noexcept {
+  return factors::c_api::factorize(best(), n, primes);
+}
+
+const char* factors_version(void) noexcept { return FACTORS_PROJECT_VERSION; }
+
+const char* factors_code_path(void) noexcept { return best().name; }
+
+}  // extern "C"
