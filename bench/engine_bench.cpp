@@ -2,7 +2,8 @@
 // the 63-bit semiprimes that need ECM's longest runs: one value at a time
 // (smallest_prime_factor) and the whole input as one batch
 // (least_prime_factors), in the copy of every level this processor runs,
-// named after it. Reported time is per value.
+// named after it, and the batch through the C library. Reported time is
+// per value.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cpu.hpp"
+#include "factors.h"
 #include "inputs.hpp"
 #include "kernels.hpp"
 
@@ -34,6 +36,18 @@ void batch(benchmark::State& state, const Kernels& k, const Values& inputs) {
   Values out(inputs.size());
   for (auto _ : state) {
     k.least_prime_factors(inputs, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+}
+
+// The same batch through the C library's entry (factors.h), on the level
+// it picks: what a program linked with libfactors pays.
+void library_batch(benchmark::State& state, const Values& inputs) {
+  Values out(inputs.size());
+  for (auto _ : state) {
+    factors_least_prime_factors(inputs.data(), out.data(), inputs.size());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -63,7 +77,8 @@ std::vector<InputClass> input_classes() {
   return classes;
 }
 
-// name/level and name_batch/level for every class and level.
+// name/level and name_batch/level for every class and level, and
+// name_library/level for the level the library picks.
 const bool registered = [] {
   for (const InputClass& c : input_classes()) {
     const auto inputs = std::make_shared<Values>(c.make());
@@ -78,6 +93,9 @@ const bool registered = [] {
                                    [&k, inputs](benchmark::State& s) { one_value(s, k, *inputs); });
       benchmark::RegisterBenchmark((head + "_batch" + tail + level).c_str(),
                                    [&k, inputs](benchmark::State& s) { batch(s, k, *inputs); });
+      if (isa == best_isa())
+        benchmark::RegisterBenchmark((head + "_library" + tail + level).c_str(),
+                                     [inputs](benchmark::State& s) { library_batch(s, *inputs); });
     }
   }
   return true;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The manual page: names this version, and `mandoc -Tlint` (mode lint) or
-# `groff -man -Tutf8` (mode render) finds nothing to warn about. Exit 77,
-# which ctest counts as skipped, when the tool is not installed.
+# A manual page (factors.1, factors.3): names this version in the section
+# its file name ends in, and `mandoc -Tlint` (mode lint) or `groff -man
+# -Tutf8` (mode render) finds nothing to warn about. Exit 77, which ctest
+# counts as skipped, when the tool is not installed.
 set -u
 mode=$1 page=$2 version=$3
+section=${page##*.}
 
-if ! grep -q "^\.TH FACTORS 1 [^ ]* \"factors $version\"" "$page"; then
+if ! grep -q "^\.TH FACTORS $section [^ ]* \"factors $version\"" "$page"; then
   echo "$page: .TH does not name factors $version"
   exit 1
 fi
