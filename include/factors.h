@@ -2,9 +2,9 @@
  * unsigned 64-bit integers, one value at a time or many at once, every
  * value of the range answered in microseconds. Plain C99; usable from C++
  * unchanged. Every function may be called from many threads at once: none
- * keeps mutable state, prints, exits, or allocates more than a bounded
- * amount. The first call picks the code for the best instruction set the
- * processor has (CPUID); see factors(3). */
+ * keeps mutable state, prints or exits, and each allocates a bounded amount
+ * (under a megabyte for a batch of any size). The first call picks the code
+ * for the best instruction set the processor has (CPUID); see factors(3). */
 #ifndef FACTORS_H
 #define FACTORS_H
 

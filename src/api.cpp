@@ -4,7 +4,6 @@
 #include "factors.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,30 +20,9 @@ namespace factors::c_api {
 namespace {
 
 // Values go to the engine at most this many at a time: that bounds what it
-// allocates (about 40 bytes a hard value), and a batch this large already
-// keeps every lane busy. The engine takes no 1, so a chunk with a 1 goes
-// through a copy of this size on the stack, with the 1s as 2.
+// allocates (under a megabyte), and a batch this large already keeps every
+// lane busy.
 constexpr std::size_t chunk_size = 4096;
-
-void least_prime_factors_chunk(const Kernels& k, const std::uint64_t* values, std::uint64_t* out,
-                               std::size_t count) {
-  const std::uint64_t* const end = values + count;
-  if (std::find(values, end, 1) == end) {
-    // out may be values: the engine reads each value before it writes its
-    // answer, and never looks at it again.
-    k.least_prime_factors({values, count}, {out, count});
-    return;
-  }
-  std::array<std::uint64_t, chunk_size> copy;
-  std::array<bool, chunk_size> one;
-  for (std::size_t i = 0; i < count; ++i) {
-    one[i] = values[i] == 1;
-    copy[i] = one[i] ? 2 : values[i];
-  }
-  k.least_prime_factors({copy.data(), count}, {out, count});
-  for (std::size_t i = 0; i < count; ++i)
-    if (one[i]) out[i] = 1;
-}
 
 }  // namespace
 
@@ -61,8 +39,12 @@ std::uint64_t least_prime_factor(const Kernels& k, std::uint64_t n) {
 
 void least_prime_factors(const Kernels& k, const std::uint64_t* values, std::uint64_t* out,
                          std::size_t count) {
-  for (std::size_t done = 0; done < count; done += chunk_size)
-    least_prime_factors_chunk(k, values + done, out + done, std::min(count - done, chunk_size));
+  // out may be values: the engine reads each value before it writes its
+  // answer, and never looks at it again.
+  for (std::size_t done = 0; done < count; done += chunk_size) {
+    const std::size_t n = std::min(count - done, chunk_size);
+    k.least_prime_factors({values + done, n}, {out + done, n});
+  }
 }
 
 std::size_t factorize(const Kernels& k, std::uint64_t n, std::uint64_t primes[64]) {

@@ -62,18 +62,18 @@ FACTORS_LEVEL_BEGIN
 template <class Family>
 class Engine {
  public:
-  // out[i] = the least prime factor of values[i] (2 for 0); no value is 1.
+  // out[i] = the least prime factor of values[i] (2 for 0, 1 for 1). out
+  // may be values: each value is read before its answer is written.
   void run(std::span<const u64> values, std::span<u64> out) {
     FACTORS_ASSERT(values.size() == out.size());
     out_ = out;
     for (std::size_t i = 0; i < values.size(); ++i) {
       const u64 n = values[i];
-      FACTORS_ASSERT(n != 1);
       if ((n & 1) == 0) {
         out[i] = 2;
         continue;
       }
-      const u64 t = trial_divide(n);
+      const u64 t = n == 1 ? 1 : trial_divide(n);
       out[i] = t != 0 ? t : ~u64{0};
       if (t == 0) pieces_.push_back({n, static_cast<std::uint32_t>(i)});
     }

@@ -18,7 +18,8 @@ std::uint64_t smallest_prime_factor(std::uint64_t n);
 
 // out[i] = smallest_prime_factor(values[i]) for every i, the values taken
 // together so that the slow ones share the vector units and the multiplier.
-// Preconditions: out.size() == values.size(), no value is 1.
+// A value 1 gets 1. out may be values itself, but may not otherwise
+// overlap it. Precondition: out.size() == values.size().
 void least_prime_factors(std::span<const std::uint64_t> values,
                          std::span<std::uint64_t> out);
 
