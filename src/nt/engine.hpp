@@ -318,10 +318,11 @@ class Engine {
   }
 
   // A curve's gcd f for a job: a proper factor splits it. f = n means the
-  // curve found every prime at once, which, often enough over a job
-  // (whole_gcds_telling), tells that they are all small: trial division
-  // past trial_bound then gives the least of them, and past that a bounded
-  // walk splits n, once a job.
+  // curve found every prime at once, which hints that they are all small:
+  // trial division past trial_bound looks for the least of them (at the
+  // first such curve or once they are telling: trial_at_first_whole_gcd),
+  // and once such curves are telling (whole_gcds_telling), a bounded walk
+  // splits n, once a job.
   void take(Job& job, u64 f, std::size_t plan_index) {
     const Piece& p = job.piece;
     if (f != 1 && f != p.n) {
@@ -330,12 +331,21 @@ class Engine {
       return;
     }
     if (f != p.n || job.whole == whole_gcd_checked) return;
-    if (++job.whole < whole_gcds_telling(p.n, plan_index)) return;
+    // Trial division costs less than a curve, so from 2^40 up
+    // the first such curve already calls it; the walk, which may cost
+    // several curves, waits for the curves to tell.
+    const bool trial_now = job.whole++ == 0 && trial_at_first_whole_gcd(p.n);
+    const bool telling = job.whole >= whole_gcds_telling(p.n, plan_index);
+    if (trial_now || (telling && !trial_at_first_whole_gcd(p.n))) {
+      if (const u64 d = further_trial_divide(p.n); d != 0) {
+        job.done = true;
+        candidate({d, p.slot});
+        return;
+      }
+    }
+    if (!telling) return;
     job.whole = whole_gcd_checked;
-    if (const u64 d = further_trial_divide(p.n); d != 0) {
-      job.done = true;
-      candidate({d, p.slot});
-    } else if (const u64 g = split_small(p.n); g != 0) {
+    if (const u64 g = split_small(p.n); g != 0) {
       job.done = true;
       split(p, g, true);
     }

@@ -1,15 +1,19 @@
 // The primes in [trial_bound, further_trial_bound), tested a chunk at a
-// time by the multiply-by-inverse test of nt/trial.hpp: branch-free within
-// a chunk, so that the compiler can use vector multiplies where the level
-// has 64-bit ones.
+// time by the multiply-by-inverse test of nt/trial.hpp, in vectors where
+// the level has a 64-bit vector multiply.
 #include "nt/further_trial.hpp"
 
 #include <array>
+#include <cstdint>
 #include <bit>
 #include <cstddef>
 
 #include "nt/montgomery.hpp"
 #include "nt/trial.hpp"
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
@@ -61,14 +65,38 @@ constexpr Table make_table() {
 
 constexpr Table table = make_table();
 
+// The least prime in chunk [start, start + chunk) of the table that divides
+// n, or 0. AVX-512 has a 64-bit vector multiply: eight primes an
+// instruction. Without it the primes go one by one, with a branch each
+// that is all but never taken: one multiply, one compare and one jump a
+// prime, where gathering a chunk's outcomes into a mask cost twice that.
+#if defined(__AVX512F__) && defined(__AVX512DQ__)
+u64 divisor_in_chunk(u64 n, std::size_t start) {
+  static_assert(chunk == 16);
+  const __m512i v = _mm512_set1_epi64(static_cast<long long>(n));
+  const auto hits = [&](std::size_t at) {
+    const __m512i product = _mm512_mullo_epi64(
+        v, _mm512_loadu_si512(static_cast<const void*>(&table.inverse[at])));
+    return static_cast<unsigned>(_mm512_cmple_epu64_mask(
+        product, _mm512_loadu_si512(static_cast<const void*>(&table.limit[at]))));
+  };
+  const unsigned mask = hits(start) | hits(start + 8) << 8;
+  return mask == 0 ? 0 : table.prime[start + static_cast<std::size_t>(std::countr_zero(mask))];
+}
+#else
+u64 divisor_in_chunk(u64 n, std::size_t start) {
+  for (std::size_t j = start; j < start + chunk; ++j)
+    if (n * table.inverse[j] <= table.limit[j]) [[unlikely]]
+      return table.prime[j];
+  return 0;
+}
+#endif
+
 }  // namespace
 
 std::uint64_t further_trial_divide(std::uint64_t n) {
   for (std::size_t start = 0; start < padded; start += chunk) {
-    unsigned hits = 0;
-    for (std::size_t j = 0; j < chunk; ++j)
-      hits |= (n * table.inverse[start + j] <= table.limit[start + j] ? 1u : 0u) << j;
-    if (hits != 0) return table.prime[start + static_cast<std::size_t>(std::countr_zero(hits))];
+    if (const u64 d = divisor_in_chunk(n, start); d != 0) return d;
     const u64 last = table.prime[start + chunk - 1];
     if (last * last > n) return n;
   }

@@ -11,7 +11,7 @@ namespace factors {
 FACTORS_LEVEL_BEGIN
 
 // Primes up to this bound are tried by further_trial_divide().
-inline constexpr std::uint32_t further_trial_bound = 1u << 12;
+inline constexpr std::uint32_t further_trial_bound = 1u << 14;
 
 // For odd n with no prime factor below trial_bound: its least prime factor
 // if that is below further_trial_bound (n itself if n is a prime below

@@ -57,6 +57,15 @@ constexpr std::uint32_t whole_gcds_telling(u64 n, std::size_t plan) {
   return plan <= 1 ? 1 : 2;
 }
 
+// Whether trial division past trial_bound runs at the first curve of n
+// that finds all its primes at once, rather than once such curves are
+// telling. From 2^40, where values of four or more primes past trial_bound
+// begin, it settles most of them for less than a curve (products of 4 to 6
+// primes in (1024, 20000) 1.5x faster). Below, nearly every such curve is
+// of a product of two primes of 15 to 20 bits, which the trial misses:
+// 32-bit balanced products took 19% longer with IFMA.
+constexpr bool trial_at_first_whole_gcd(u64 n) { return n >= u64{1} << 40; }
+
 namespace detail {
 
 constexpr bool is_small_prime(std::uint32_t n) {
