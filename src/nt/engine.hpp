@@ -168,6 +168,12 @@ class Engine {
             continue;
           }
         }
+        if (p.n >= early_trial_from) {
+          if (const u64 d = further_trial_divide(p.n, early_trial_bound); d != 0) {
+            candidate({d, p.slot});
+            continue;
+          }
+        }
         if (p.n < rho_below) {
           if constexpr (Family::rho_in_lanes)
             walking_.push_back(p);
@@ -319,10 +325,9 @@ class Engine {
 
   // A curve's gcd f for a job: a proper factor splits it. f = n means the
   // curve found every prime at once, which hints that they are all small:
-  // trial division past trial_bound looks for the least of them (at the
-  // first such curve or once they are telling: trial_at_first_whole_gcd),
-  // and once such curves are telling (whole_gcds_telling), a bounded walk
-  // splits n, once a job.
+  // trial division past trial_bound looks for the least of them at the
+  // first such curve, and again further once such curves are telling
+  // (whole_gcds_telling), when a bounded walk then splits n, once a job.
   void take(Job& job, u64 f, std::size_t plan_index) {
     const Piece& p = job.piece;
     if (f != 1 && f != p.n) {
@@ -331,13 +336,21 @@ class Engine {
       return;
     }
     if (f != p.n || job.whole == whole_gcd_checked) return;
-    // Trial division costs less than a curve, so from 2^40 up
-    // the first such curve already calls it; the walk, which may cost
-    // several curves, waits for the curves to tell.
-    const bool trial_now = job.whole++ == 0 && trial_at_first_whole_gcd(p.n);
+    // Trial division costs less than a curve, so from first_whole_trial_from
+    // the first such curve already calls it, to the cube root of n, below
+    // which a value of three or more primes has its least. The walk, which
+    // may cost several curves, waits for the curves to tell; the trial then
+    // looks as far as it goes, unless it already has (from 2^42 the cube
+    // root is past its bound) or n is below first_whole_trial_from, where
+    // it stops at the cube root too (the walk soon finds a prime up to
+    // 2^19).
+    const bool large = p.n >= first_whole_trial_from;
+    const bool first = job.whole++ == 0 && large;
     const bool telling = job.whole >= whole_gcds_telling(p.n, plan_index);
-    if (trial_now || (telling && !trial_at_first_whole_gcd(p.n))) {
-      if (const u64 d = further_trial_divide(p.n); d != 0) {
+    const u64 bound = further_trial_bound;
+    if (first || (telling && p.n < bound * bound * bound)) {
+      if (const u64 d = further_trial_divide(p.n, further_trial_bound, !(telling && large));
+          d != 0) {
         job.done = true;
         candidate({d, p.slot});
         return;

@@ -94,11 +94,13 @@ u64 divisor_in_chunk(u64 n, std::size_t start) {
 
 }  // namespace
 
-std::uint64_t further_trial_divide(std::uint64_t n) {
+std::uint64_t further_trial_divide(std::uint64_t n, std::uint32_t below, bool to_cube_root) {
   for (std::size_t start = 0; start < padded; start += chunk) {
     if (const u64 d = divisor_in_chunk(n, start); d != 0) return d;
     const u64 last = table.prime[start + chunk - 1];
     if (last * last > n) return n;
+    // last^3 < 2^42: no overflow.
+    if (last >= below || (to_cube_root && last * last * last > n)) return 0;
   }
   return 0;
 }

@@ -57,14 +57,26 @@ constexpr std::uint32_t whole_gcds_telling(u64 n, std::size_t plan) {
   return plan <= 1 ? 1 : 2;
 }
 
-// Whether trial division past trial_bound runs at the first curve of n
-// that finds all its primes at once, rather than once such curves are
-// telling. From 2^40, where values of four or more primes past trial_bound
-// begin, it settles most of them for less than a curve (products of 4 to 6
-// primes in (1024, 20000) 1.5x faster). Below, nearly every such curve is
-// of a product of two primes of 15 to 20 bits, which the trial misses:
-// 32-bit balanced products took 19% longer with IFMA.
-constexpr bool trial_at_first_whole_gcd(u64 n) { return n >= u64{1} << 40; }
+// Composites from early_trial_from up go through trial division up to
+// early_trial_bound before any curve: there a curve costs fifty times as
+// much or more, and the trial settles at once the many values whose least
+// prime lies just past trial_bound. In the batch, products of six primes in
+// (1024, 2000) became 10x (scalar) to 17x (IFMA) faster, products of 4 to 6
+// primes in (1024, 20000) 1.4x; the whole program 8% faster on random
+// values in [0, 2^63) with IFMA, balanced products from 56 bits within 2%.
+inline constexpr u64 early_trial_from = u64{1} << 50;
+inline constexpr std::uint32_t early_trial_bound = 1u << 12;
+
+// From here up, trial division past trial_bound runs at the first curve
+// that finds all primes of n at once, up to the cube root of n. From 2^42
+// that reaches the trial's own bound, and it settles most values of four
+// or more primes past trial_bound for less than a curve (products of 4 to
+// 6 primes in (1024, 20000) 1.5x faster with IFMA and in scalar
+// registers). Below, the cube root spares the products of two primes of 15
+// to 20 bits, whose curves find both at once all the time; from 2^30 it
+// still cost 32-bit balanced products 4% with IFMA (trial to its own bound
+// there: 19%).
+inline constexpr u64 first_whole_trial_from = u64{1} << 36;
 
 namespace detail {
 
