@@ -35,5 +35,17 @@ inline std::uint64_t isqrt(std::uint64_t n) {
   return r;
 }
 
+// floor(cbrt(n)) for any 64-bit n.
+inline std::uint64_t icbrt(std::uint64_t n) {
+  // The largest cube below 2^64 is 2642245^3; the double estimate is within
+  // one of the root.
+  constexpr std::uint64_t max_root = 2642245;
+  auto r = static_cast<std::uint64_t>(std::cbrt(static_cast<double>(n)));
+  if (r > max_root) r = max_root;
+  while (r * r * r > n) --r;
+  while (r < max_root && (r + 1) * (r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
 FACTORS_LEVEL_END
 }  // namespace factors

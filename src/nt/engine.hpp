@@ -10,20 +10,23 @@
 //      its value's. A piece below trial_bound^2 is prime; a perfect square
 //      is replaced by its root; the rest wait for the primality test.
 //  (3) Baillie-PSW runs on the waiting pieces of one modulus class a
-//      group of lanes at a time. A prime is a candidate; a composite is
-//      split by Pollard-Brent below rho_below (in a batch, a walk per
-//      lane, refilled as each composite splits), or waits for curves.
+//      group of lanes at a time. A prime is a candidate; a cube is
+//      replaced by its root; from early_trial_from a composite is tried by
+//      the primes up to early_trial_bound; the rest is split by
+//      Pollard-Brent below rho_below (in a batch, a walk per lane, refilled
+//      as each composite splits), or waits for curves.
 //  (4) ECM runs on the waiting composites of one class and one plan, a
 //      curve per lane; a lane whose composite splits, or moves on to its
 //      next plan, takes the next waiting one at once; with none left, it
 //      runs another curve of a composite still in progress. Both parts of a
 //      split go back to (2). A curve whose gcd is the whole composite found
 //      every prime of it at once, which happens when they are all small
-//      (below a few thousand, every curve's group orders are smooth); once
-//      that is telling (plan.hpp), trial division up to
-//      further_trial_bound finds the least, or else a bounded Pollard-Brent
-//      splits it, and its parts, whose primes are as small, take
-//      Pollard-Brent again instead of curves sized for their bit length.
+//      (below a few thousand, every curve's group orders are smooth): the
+//      first such curve has trial division look up to the cube root of n,
+//      and once they are telling (plan.hpp), up to further_trial_bound;
+//      failing that, a bounded Pollard-Brent splits n, and its parts, whose
+//      primes are as small, take Pollard-Brent again instead of curves
+//      sized for their bit length.
 //      After max_curves curves Pollard-Brent, which always ends, splits the
 //      composite.
 //  (5) Steps (2) to (4) repeat until nothing waits; each value's answer is
@@ -160,6 +163,14 @@ class Engine {
         const Piece& p = waiting[start + i];
         if ((prime >> i) & 1) {
           candidate(p);
+          continue;
+        }
+        // Every curve of a cube finds its one prime in the whole value,
+        // which splits nothing: its root takes its place. Squares are
+        // taken in (2), before the test; cubes only once the test has
+        // found a composite, which spares the primes the root.
+        if (const u64 root = icbrt(p.n); root * root * root == p.n) {
+          pieces_.push_back({root, p.slot, p.small});
           continue;
         }
         if (p.small) {
