@@ -114,6 +114,7 @@ TEST(LibraryEdges, LeastPrimeFactor) {
       {u64{1} << 63, 2},
       {9223372036854775783u, 9223372036854775783u},    // largest prime below 2^63
       {18446744073709551557u, 18446744073709551557u},  // largest prime below 2^64
+      {18446598518342697919u, 2642239u},               // the largest prime cube below 2^64
       {18446744030759878681u, 4294967291u},            // its square root's prime, squared
       {18446743979220271189u, 4294967279u},            // the two largest primes below 2^32
   };

@@ -63,5 +63,21 @@ TEST(Isqrt, ExactAtSquaresAndNeighbours) {
   EXPECT_EQ(isqrt(~u64{0}), 4294967295u);
 }
 
+// Where a double's cube root rounds across an integer, and at the top.
+TEST(Icbrt, ExactAtCubesAndNeighbours) {
+  for (u64 r : {u64{0}, u64{1}, u64{2}, u64{1031}, u64{2097151}, u64{2097152},
+                u64{2642239}, u64{2642245}}) {
+    const u64 cube = r * r * r;
+    EXPECT_EQ(icbrt(cube), r) << r;
+    if (r > 0) {
+      EXPECT_EQ(icbrt(cube - 1), r - 1) << r;
+    }
+    if (r < 2642245) {
+      EXPECT_EQ(icbrt(cube + 3 * r * r + 3 * r), r) << r;  // (r + 1)^3 - 1
+    }
+  }
+  EXPECT_EQ(icbrt(~u64{0}), 2642245u);
+}
+
 }  // namespace
 }  // namespace factors
