@@ -34,7 +34,7 @@ const Kernels& best() {
 }
 
 std::uint64_t least_prime_factor(const Kernels& k, std::uint64_t n) {
-  return n == 1 ? 1 : k.smallest_prime_factor(n);
+  return k.smallest_prime_factor(n);
 }
 
 void least_prime_factors(const Kernels& k, const std::uint64_t* values, std::uint64_t* out,

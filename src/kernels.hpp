@@ -18,7 +18,7 @@ struct StreamResult {
 };
 
 struct Kernels {
-  // The least prime factor of n (2 for 0); n != 1. As smallest_prime_factor()
+  // The least prime factor of n (2 for 0, 1 for 1). As smallest_prime_factor()
   // in nt/smallest_factor.hpp.
   std::uint64_t (*smallest_prime_factor)(std::uint64_t n);
 

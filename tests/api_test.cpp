@@ -15,6 +15,7 @@
 #include "api.hpp"
 #include "each_level.hpp"
 #include "hard_numbers.hpp"
+#include "nt/smallest_factor.hpp"
 #include "reference.hpp"
 #include "value_tables.hpp"
 
@@ -30,7 +31,7 @@ constexpr u64 u64_max = ~u64{0};
 std::vector<Least> oracle_table() {
   std::vector<Least> table = {{0, 2}, {1, 1}, {2, 2}, {3, 3}, {4, 2}};
   for (const auto& h : testing::hard_numbers) {
-    const u64 magnitude = h.value < 0 ? 0 - static_cast<u64>(h.value) : static_cast<u64>(h.value);
+    const u64 magnitude = magnitude_of(h.value);
     if (magnitude != 1) table.push_back({magnitude, h.divisor});
   }
   for (const auto& t : {testing::balanced_semiprimes(), testing::prime_powers_and_unbalanced_products()})

@@ -28,7 +28,7 @@ void least_prime_factors(std::span<const std::uint64_t> values, std::span<std::u
   // engine, whose curves suit that, settles a hard one two to three times
   // sooner (a lone line on a terminal, say).
   if (values.size() == 1) {
-    out[0] = values[0] == 1 ? 1 : smallest_prime_factor(values[0]);
+    out[0] = smallest_prime_factor(values[0]);
     return;
   }
   Engine<BatchLanes>().run(values, out);

@@ -4,9 +4,9 @@
 #include "nt/further_trial.hpp"
 
 #include <array>
-#include <cstdint>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "nt/montgomery.hpp"
 #include "nt/trial.hpp"
@@ -21,23 +21,8 @@ namespace {
 
 constexpr std::size_t chunk = 16;
 
-// The odd primes in [lo, hi) by a sieve, counted or listed.
-template <std::uint32_t lo, std::uint32_t hi>
-struct PrimesBetween {
-  std::array<bool, hi> composite{};
-  constexpr PrimesBetween() {
-    for (std::uint32_t p = 2; p * p < hi; ++p)
-      if (!composite[p])
-        for (std::uint32_t m = p * p; m < hi; m += p) composite[m] = true;
-  }
-  constexpr std::size_t count() const {
-    std::size_t c = 0;
-    for (std::uint32_t n = lo | 1; n < hi; n += 2) c += composite[n] ? 0u : 1u;
-    return c;
-  }
-};
-
-constexpr std::size_t prime_count = PrimesBetween<trial_bound, further_trial_bound>().count();
+constexpr std::size_t prime_count =
+    detail::count_odd_primes_below(further_trial_bound) - detail::count_odd_primes_below(trial_bound);
 constexpr std::size_t padded = (prime_count + chunk - 1) / chunk * chunk;
 
 // Padding entries never divide an odd n: n * 1 <= 0 fails.
@@ -48,13 +33,12 @@ struct Table {
 };
 
 constexpr Table make_table() {
-  const PrimesBetween<trial_bound, further_trial_bound> sieve;
   Table t;
   t.inverse.fill(1);
   t.prime.fill(further_trial_bound);
   std::size_t i = 0;
   for (std::uint32_t p = trial_bound | 1; p < further_trial_bound; p += 2) {
-    if (sieve.composite[p]) continue;
+    if (!detail::is_odd_prime(p)) continue;
     t.inverse[i] = inverse_mod_2_64(p);
     t.limit[i] = ~u64{0} / p;
     t.prime[i] = p;
@@ -66,27 +50,13 @@ constexpr Table make_table() {
 constexpr Table table = make_table();
 
 // The least prime in chunk [start, start + chunk) of the table that divides
-// n, or 0. AVX-512 has a 64-bit vector multiply: eight primes an
-// instruction with IFMA, four in the 256-bit registers at the level
-// without it, which Skylake and Cascade Lake servers run and where 512-bit
-// multiplies lower the clock. Without it the primes go one by one, with a
-// branch each that is all but never taken: one multiply, one compare and
-// one jump a prime, where gathering a chunk's outcomes into a mask cost
-// twice that.
-#if defined(__AVX512IFMA__)
-u64 divisor_in_chunk(u64 n, std::size_t start) {
-  static_assert(chunk == 16);
-  const __m512i v = _mm512_set1_epi64(static_cast<long long>(n));
-  const auto hits = [&](std::size_t at) {
-    const __m512i product = _mm512_mullo_epi64(
-        v, _mm512_loadu_si512(static_cast<const void*>(&table.inverse[at])));
-    return static_cast<unsigned>(_mm512_cmple_epu64_mask(
-        product, _mm512_loadu_si512(static_cast<const void*>(&table.limit[at]))));
-  };
-  const unsigned mask = hits(start) | hits(start + 8) << 8;
-  return mask == 0 ? 0 : table.prime[start + static_cast<std::size_t>(std::countr_zero(mask))];
-}
-#elif defined(__AVX512VL__) && defined(__AVX512DQ__)
+// n, or 0. AVX-512 has a 64-bit vector multiply: four primes an
+// instruction, in 256-bit registers, since Skylake and Cascade Lake lower
+// the clock for 512-bit multiplies (on Zen 5 the trial took no longer).
+// Without it the primes go one by one, with a branch each that is all but
+// never taken: one multiply, one compare and one jump a prime, where
+// gathering a chunk's outcomes into a mask cost twice that.
+#if defined(__AVX512VL__) && defined(__AVX512DQ__)
 u64 divisor_in_chunk(u64 n, std::size_t start) {
   static_assert(chunk == 16);
   const __m256i v = _mm256_set1_epi64x(static_cast<long long>(n));

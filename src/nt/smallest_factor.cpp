@@ -10,8 +10,8 @@ namespace factors {
 FACTORS_LEVEL_BEGIN
 
 std::uint64_t smallest_prime_factor(std::uint64_t n) {
-  FACTORS_ASSERT(n != 1);
   if ((n & 1) == 0) return 2;
+  if (n == 1) return 1;
   const u64 t = trial_divide(n);
   if (t != 0) return t;
   u64 d = 0;

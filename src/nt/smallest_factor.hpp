@@ -13,7 +13,8 @@ namespace factors {
 FACTORS_LEVEL_BEGIN
 
 // For n >= 2: the least prime that divides n. For n = 0: 2.
-// Precondition: n != 1. Runs in microseconds for every 64-bit n.
+// For n = 1, which has no prime factor: 1. Runs in microseconds for every
+// 64-bit n.
 std::uint64_t smallest_prime_factor(std::uint64_t n);
 
 // out[i] = smallest_prime_factor(values[i]) for every i, the values taken
