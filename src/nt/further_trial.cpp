@@ -50,13 +50,28 @@ constexpr Table make_table() {
 constexpr Table table = make_table();
 
 // The least prime in chunk [start, start + chunk) of the table that divides
-// n, or 0. AVX-512 has a 64-bit vector multiply: four primes an
-// instruction, in 256-bit registers, since Skylake and Cascade Lake lower
-// the clock for 512-bit multiplies (on Zen 5 the trial took no longer).
-// Without it the primes go one by one, with a branch each that is all but
-// never taken: one multiply, one compare and one jump a prime, where
-// gathering a chunk's outcomes into a mask cost twice that.
-#if defined(__AVX512VL__) && defined(__AVX512DQ__)
+// n, or 0. AVX-512 has a 64-bit vector multiply: eight primes an
+// instruction with IFMA, four in the 256-bit registers at the level
+// without it, which Skylake and Cascade Lake servers run and where 512-bit
+// multiplies lower the clock (with IFMA the 256-bit test made the whole
+// program 3% slower on products of six primes in (1024, 2000)). Without
+// it the primes go one by one, with a branch each that is all but never
+// taken: one multiply, one compare and one jump a prime, where gathering a
+// chunk's outcomes into a mask cost twice that.
+#if defined(__AVX512IFMA__)
+u64 divisor_in_chunk(u64 n, std::size_t start) {
+  static_assert(chunk == 16);
+  const __m512i v = _mm512_set1_epi64(static_cast<long long>(n));
+  const auto hits = [&](std::size_t at) {
+    const __m512i product = _mm512_mullo_epi64(
+        v, _mm512_loadu_si512(static_cast<const void*>(&table.inverse[at])));
+    return static_cast<unsigned>(_mm512_cmple_epu64_mask(
+        product, _mm512_loadu_si512(static_cast<const void*>(&table.limit[at]))));
+  };
+  const unsigned mask = hits(start) | hits(start + 8) << 8;
+  return mask == 0 ? 0 : table.prime[start + static_cast<std::size_t>(std::countr_zero(mask))];
+}
+#elif defined(__AVX512VL__) && defined(__AVX512DQ__)
 u64 divisor_in_chunk(u64 n, std::size_t start) {
   static_assert(chunk == 16);
   const __m256i v = _mm256_set1_epi64x(static_cast<long long>(n));
