@@ -11,8 +11,8 @@
 //      is replaced by its root; the rest wait for the primality test.
 //  (3) Baillie-PSW runs on the waiting pieces of one modulus class a
 //      group of lanes at a time. A prime is a candidate; a cube is
-//      replaced by its root; from early_trial_from a composite is tried by
-//      the primes up to early_trial_bound; the rest is split by
+//      replaced by its root; from 2^40 a composite is tried by the primes
+//      up to early_trial_bound (plan.hpp); the rest is split by
 //      Pollard-Brent below rho_below (in a batch, a walk per lane, refilled
 //      as each composite splits), or waits for curves.
 //  (4) ECM runs on the waiting composites of one class and one plan, a
@@ -22,8 +22,9 @@
 //      split go back to (2). A curve whose gcd is the whole composite found
 //      every prime of it at once, which happens when they are all small
 //      (below a few thousand, every curve's group orders are smooth): the
-//      first such curve has trial division look up to the cube root of n,
-//      and once they are telling (plan.hpp), up to further_trial_bound;
+//      first such curve has trial division look up to the cube root of n
+//      (unless the trial before the curves went past it), and once they
+//      are telling (plan.hpp), up to further_trial_bound;
 //      failing that, a bounded Pollard-Brent splits n, and its parts, whose
 //      primes are as small, take Pollard-Brent again instead of curves
 //      sized for their bit length.
@@ -179,8 +180,8 @@ class Engine {
             continue;
           }
         }
-        if (p.n >= early_trial_from) {
-          if (const u64 d = further_trial_divide(p.n, early_trial_bound); d != 0) {
+        if (const std::uint32_t bound = early_trial_bound(p.n); bound > trial_bound) {
+          if (const u64 d = further_trial_divide(p.n, trial_bound, bound); d != 0) {
             candidate({d, p.slot});
             continue;
           }
@@ -359,8 +360,9 @@ class Engine {
     const bool first = job.whole++ == 0 && large;
     const bool telling = job.whole >= whole_gcds_telling(p.n, plan_index);
     const u64 bound = further_trial_bound;
-    if (first || (telling && p.n < bound * bound * bound)) {
-      if (const u64 d = further_trial_divide(p.n, further_trial_bound, !(telling && large));
+    const std::uint32_t tried = early_trial_bound(p.n);
+    if (tried < bound && (first || (telling && p.n < bound * bound * bound))) {
+      if (const u64 d = further_trial_divide(p.n, tried, further_trial_bound, !(telling && large));
           d != 0) {
         job.done = true;
         candidate({d, p.slot});

@@ -3,6 +3,7 @@
 // the level has a 64-bit vector multiply.
 #include "nt/further_trial.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -94,14 +95,21 @@ u64 divisor_in_chunk(u64 n, std::size_t start) {
 }
 #endif
 
+// The chunk that holds the first prime from `from` up.
+std::size_t first_chunk(std::uint32_t from) {
+  const auto first = std::lower_bound(table.prime.begin(), table.prime.end(), from);
+  return static_cast<std::size_t>(first - table.prime.begin()) / chunk * chunk;
+}
+
 }  // namespace
 
-std::uint64_t further_trial_divide(std::uint64_t n, std::uint32_t below, bool to_cube_root) {
-  for (std::size_t start = 0; start < padded; start += chunk) {
+std::uint64_t further_trial_divide(std::uint64_t n, std::uint32_t from, std::uint32_t below,
+                                   bool to_cube_root) {
+  for (std::size_t start = first_chunk(from); start < padded; start += chunk) {
     if (const u64 d = divisor_in_chunk(n, start); d != 0) return d;
     const u64 last = table.prime[start + chunk - 1];
     if (last * last > n) return n;
-    // last^3 < 2^42: no overflow.
+    // last^3 < 2^43: no overflow.
     if (last >= below || (to_cube_root && last * last * last > n)) return 0;
   }
   return 0;

@@ -10,16 +10,16 @@
 namespace factors {
 FACTORS_LEVEL_BEGIN
 
-// Primes up to this bound are tried by further_trial_divide().
-inline constexpr std::uint32_t further_trial_bound = 1u << 14;
+// Primes below this bound are tried by further_trial_divide().
+inline constexpr std::uint32_t further_trial_bound = 20000;
 
-// For odd n with no prime factor below trial_bound: its least prime factor
-// if that is below further_trial_bound (n itself if n is a prime below
-// further_trial_bound^2), else 0. Primes are tried in ascending order, so
-// the cost grows with the factor found. They stop, give or take a few,
-// past below, and with to_cube_root past the cube root of n: a least
-// prime factor past that may go unfound (0).
-std::uint64_t further_trial_divide(std::uint64_t n, std::uint32_t below = further_trial_bound,
+// For odd n with no prime factor below from (at least trial_bound): its
+// least prime factor if that is below further_trial_bound (n itself if n
+// is a prime below further_trial_bound^2), else 0. Primes are tried in
+// ascending order, so the cost grows with the factor found. They stop,
+// give or take a few, past below, and with to_cube_root past the cube root
+// of n: a least prime factor past that may go unfound (0).
+std::uint64_t further_trial_divide(std::uint64_t n, std::uint32_t from, std::uint32_t below,
                                    bool to_cube_root = false);
 
 FACTORS_LEVEL_END

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "level.hpp"
+#include "nt/further_trial.hpp"
 #include "nt/montgomery.hpp"
 #include "nt/trial.hpp"
 
@@ -57,25 +58,27 @@ constexpr std::uint32_t whole_gcds_telling(u64 n, std::size_t plan) {
   return plan <= 1 ? 1 : 2;
 }
 
-// Composites from early_trial_from up go through trial division up to
-// early_trial_bound before any curve: there a curve costs fifty times as
-// much or more, and the trial settles at once the many values whose least
-// prime lies just past trial_bound. In the batch, products of six primes in
-// (1024, 2000) became 10x (scalar) to 17x (IFMA) faster, products of 4 to 6
-// primes in (1024, 20000) 1.4x; the whole program 8% faster on random
-// values in [0, 2^63) with IFMA, balanced products from 56 bits within 2%.
-inline constexpr u64 early_trial_from = u64{1} << 50;
-inline constexpr std::uint32_t early_trial_bound = 1u << 12;
+// How far trial division past trial_bound goes for a composite n before
+// any curve: there a curve costs ten to fifty times as much, and the trial
+// settles at once the values whose least prime lies past trial_bound but
+// below a few ten thousand, which curves find all at once and cannot split
+// (products of primes from sieves, binomials and the like). It stops short
+// of the bound below 2^50, where curves are cheap: there it spares balanced
+// products, and values of four or more primes past 2^12 cannot lie there.
+// Products of 4 to 6 primes in (1024, 20000): 3.5x faster in scalar
+// registers, 4x in vectors; balanced products of 56 bits cost 1.5% (IFMA)
+// to 3.5% (scalar), of 48 bits within noise.
+constexpr std::uint32_t early_trial_bound(u64 n) {
+  if (n < u64{1} << 40) return trial_bound;
+  return n < u64{1} << 50 ? 1u << 12 : further_trial_bound;
+}
 
 // From here up, trial division past trial_bound runs at the first curve
-// that finds all primes of n at once, up to the cube root of n. From 2^42
-// that reaches the trial's own bound, and it settles most values of four
-// or more primes past trial_bound for less than a curve (products of 4 to
-// 6 primes in (1024, 20000) 1.5x faster with IFMA and in scalar
-// registers). Below, the cube root spares the products of two primes of 15
-// to 20 bits, whose curves find both at once all the time; from 2^30 it
-// still cost 32-bit balanced products 4% with IFMA (trial to its own bound
-// there: 19%).
+// that finds all primes of n at once, up to the cube root of n (if the
+// early trial did not get there already). Below, the cube root spares the
+// products of two primes of 15 to 20 bits, whose curves find both at once
+// all the time; from 2^30 it still cost 32-bit balanced products 4% with
+// IFMA (trial to its own bound there: 19%).
 inline constexpr u64 first_whole_trial_from = u64{1} << 36;
 
 namespace detail {
