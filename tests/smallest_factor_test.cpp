@@ -179,8 +179,9 @@ TEST_P(SmallestPrimeFactor, PrimePowersAndUnbalancedProducts) {
 // all of them at once, and its gcd is the whole value. Four to six primes,
 // repeated ones, every choice of six of twelve close primes (one block of
 // a file of them), six distinct primes in (1024, 2000), powers of such
-// primes, and primes on either side of 2^12, past which trial division
-// gives way to Pollard-Brent, and past 2^15.
+// primes, primes on either side of 2^12 and of 20000, where trial division
+// before the curves stops, and past 2^15, and values on either side of
+// 2^40 and 2^50, where that trial begins and goes further.
 TEST_P(SmallestPrimeFactor, SmoothValues) {
   using testing::prime_at_or_below;
   std::vector<u64> values, want;
@@ -205,6 +206,13 @@ TEST_P(SmallestPrimeFactor, SmoothValues) {
   expect({65521, 65537, 65539});
   expect({1031, 65537, 65539, 65543});
   expect({19997, 19993, 1031, 1033});
+  expect({19997, 19997, 19997, 19997});
+  expect({20011, 20011, 20011, 20011});
+  expect({19997, 20011, 20021, 20023});
+  expect({1031, 1033, 1032377});
+  expect({1031, 1033, 1032391});
+  expect({5791, 5791, 5791, 5791});
+  expect({5801, 5801, 5801, 5801});
   const u64 close[] = {1031, 1033, 1039, 1049, 1051, 1061, 1063, 1069, 1087, 1091, 1093, 1097};
   for (unsigned mask = 0; mask < 1u << 12; ++mask) {
     if (std::popcount(mask) != 6) continue;

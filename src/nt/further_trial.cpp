@@ -97,6 +97,7 @@ u64 divisor_in_chunk(u64 n, std::size_t start) {
 
 // The chunk that holds the first prime from `from` up.
 std::size_t first_chunk(std::uint32_t from) {
+  if (from <= trial_bound) return 0;
   const auto first = std::lower_bound(table.prime.begin(), table.prime.end(), from);
   return static_cast<std::size_t>(first - table.prime.begin()) / chunk * chunk;
 }
