@@ -29,6 +29,8 @@ inline constexpr HardNumber hard_numbers[] = {
     {9223253290108583207, 2097143u, "cube of the largest prime below 2^21"},
     {1208027888215167167, 1031u, "cube of 1031 * 1033: a composite root"},
     {7673613600772906979, 1198643u, "square of a 21-bit prime times a 23-bit one"},
+    {8650273966629786563, 1824047u, "square of a 21-bit prime times a 22-bit one"},
+    {4611633242067435277, 1048573u, "square of a 21-bit prime times a 20-bit one"},
     {1201024845477409681, 1031u, "sixth power of the first prime past 1024"},
     {1062961, 1031u, "square of the first prime past 1024"},
     {2152703395496122397, 1049u, "six primes in (1024, 2000), all found by any curve"},

@@ -38,6 +38,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -120,9 +121,15 @@ class Engine {
 
   void candidate(const Piece& p) { out_[p.slot] = std::min(out_[p.slot], p.n); }
 
+  // Both parts go back to (2). A prime found in both (n = p^2 q, one part
+  // p q) splits them further at once: their gcd and what is left of each
+  // hold the same primes, and the parts p and q need no curves, which
+  // would be sized for the bit length of p q.
   void split(const Piece& p, u64 f, bool small = false) {
-    pieces_.push_back({f, p.slot, small});
-    pieces_.push_back({p.n / f, p.slot, small});
+    const u64 rest = p.n / f;
+    const u64 g = gcd(f, rest);
+    for (const u64 part : {g, f / g, rest / g})
+      if (part != 1) pieces_.push_back({part, p.slot, small});
   }
 
   // For a composite whose primes are likely all small: a factor by a
