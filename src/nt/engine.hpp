@@ -11,10 +11,11 @@
 //      is replaced by its root; the rest wait for the primality test.
 //  (3) Baillie-PSW runs on the waiting pieces of one modulus class a
 //      group of lanes at a time. A prime is a candidate; a cube is
-//      replaced by its root; from 2^40 a composite is tried by the primes
-//      up to early_trial_bound (plan.hpp); the rest is split by
-//      Pollard-Brent below rho_below (in a batch, a walk per lane, refilled
-//      as each composite splits), or waits for curves.
+//      replaced by its root; a part that shares a prime with the other
+//      part of its split splits by their gcd; a composite from 2^40 is
+//      tried by the primes up to early_trial_bound (plan.hpp); the rest is
+//      split by Pollard-Brent below rho_below (in a batch, a walk per lane,
+//      refilled as each composite splits), or waits for curves.
 //  (4) ECM runs on the waiting composites of one class and one plan, a
 //      curve per lane; a lane whose composite splits, or moves on to its
 //      next plan, takes the next waiting one at once; with none left, it
@@ -38,7 +39,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -104,6 +104,7 @@ class Engine {
     u64 n;
     std::uint32_t slot;   // the value it came from
     bool small = false;   // every prime of it was found by one curve
+    u64 sibling = 0;      // the other part of the split that made it, or 0
   };
 
   // A composite on its way through ECM.
@@ -119,17 +120,18 @@ class Engine {
     std::uint8_t whole = 0;            // curves that found all its primes
   };
 
+  // How far the trial before any curve goes for n (plan.hpp).
+  static std::uint32_t early_trial(u64 n) {
+    return early_trial_bound(n, Family::template vector<ModulusClass::below_2_50>);
+  }
+
   void candidate(const Piece& p) { out_[p.slot] = std::min(out_[p.slot], p.n); }
 
-  // Both parts go back to (2). A prime found in both (n = p^2 q, one part
-  // p q) splits them further at once: their gcd and what is left of each
-  // hold the same primes, and the parts p and q need no curves, which
-  // would be sized for the bit length of p q.
+  // Both parts go back to (2), each with the other as its sibling.
   void split(const Piece& p, u64 f, bool small = false) {
     const u64 rest = p.n / f;
-    const u64 g = gcd(f, rest);
-    for (const u64 part : {g, f / g, rest / g})
-      if (part != 1) pieces_.push_back({part, p.slot, small});
+    pieces_.push_back({f, p.slot, small, rest});
+    pieces_.push_back({rest, p.slot, small, f});
   }
 
   // For a composite whose primes are likely all small: a factor by a
@@ -173,6 +175,15 @@ class Engine {
           candidate(p);
           continue;
         }
+        // A composite part that shares a prime with its sibling (n = p^2 q
+        // split into p and p q, or into p q and p) splits by their gcd,
+        // with no curves, which would be sized for its bit length. Only
+        // composites pay the gcd: the parts of most splits are primes.
+        if (const u64 g = gcd(p.n, p.sibling); g != 1 && g != p.n) {
+          pieces_.push_back({g, p.slot, p.small, p.n / g});
+          pieces_.push_back({p.n / g, p.slot, p.small, g});
+          continue;
+        }
         // Every curve of a cube finds its one prime in the whole value,
         // which splits nothing: its root takes its place. Squares are
         // taken in (2), before the test; cubes only once the test has
@@ -187,7 +198,7 @@ class Engine {
             continue;
           }
         }
-        if (const std::uint32_t bound = early_trial_bound(p.n); bound > trial_bound) {
+        if (const std::uint32_t bound = early_trial(p.n); bound > trial_bound) {
           if (const u64 d = further_trial_divide(p.n, trial_bound, bound); d != 0) {
             candidate({d, p.slot});
             continue;
@@ -367,7 +378,7 @@ class Engine {
     const bool first = job.whole++ == 0 && large;
     const bool telling = job.whole >= whole_gcds_telling(p.n, plan_index);
     const u64 bound = further_trial_bound;
-    const std::uint32_t tried = early_trial_bound(p.n);
+    const std::uint32_t tried = early_trial(p.n);
     if (tried < bound && (first || (telling && p.n < bound * bound * bound))) {
       if (const u64 d = further_trial_divide(p.n, tried, further_trial_bound, !(telling && large));
           d != 0) {

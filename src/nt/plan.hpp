@@ -62,14 +62,16 @@ constexpr std::uint32_t whole_gcds_telling(u64 n, std::size_t plan) {
 // any curve: there a curve costs ten to fifty times as much, and the trial
 // settles at once the values whose least prime lies past trial_bound but
 // below a few ten thousand, which curves find all at once and cannot split
-// (products of primes from sieves, binomials and the like). It stops short
-// of the bound below 2^50, where curves are cheap: there it spares balanced
-// products, and values of four or more primes past 2^12 cannot lie there.
-// Products of 4 to 6 primes in (1024, 20000): 3.5x faster in scalar
-// registers, 4x in vectors; balanced products of 56 bits cost 1.5% (IFMA)
-// to 3.5% (scalar), of 48 bits within noise.
-constexpr std::uint32_t early_trial_bound(u64 n) {
-  if (n < u64{1} << 40) return trial_bound;
+// (products of primes from sieves, binomials and the like). Below 2^50 it
+// stops at 2^12, and runs only where curves run in scalar registers
+// (vector_curves false): curves in vectors are cheap enough there, and the
+// trial cost balanced 48-bit products 2-4% with AVX2 and FMA. Values of four
+// or more primes past 2^10 start at 2^40.
+// Products of 4 to 6 primes in (1024, 20000) became 3.5x (scalar) to 4x
+// (vectors) faster; balanced products of 56 bits cost 1.5% (IFMA) to 3.5%
+// (scalar).
+constexpr std::uint32_t early_trial_bound(u64 n, bool vector_curves) {
+  if (n < u64{1} << 40 || (n < u64{1} << 50 && vector_curves)) return trial_bound;
   return n < u64{1} << 50 ? 1u << 12 : further_trial_bound;
 }
 
