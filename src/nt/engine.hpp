@@ -11,11 +11,10 @@
 //      is replaced by its root; the rest wait for the primality test.
 //  (3) Baillie-PSW runs on the waiting pieces of one modulus class a
 //      group of lanes at a time. A prime is a candidate; a cube is
-//      replaced by its root; a part that shares a prime with the other
-//      part of its split splits by their gcd; a composite from 2^40 is
-//      tried by the primes up to early_trial_bound (plan.hpp); the rest is
-//      split by Pollard-Brent below rho_below (in a batch, a walk per lane,
-//      refilled as each composite splits), or waits for curves.
+//      replaced by its root; a composite from 2^40 is tried by the primes
+//      up to early_trial_bound (plan.hpp); the rest is split by
+//      Pollard-Brent below rho_below (in a batch, a walk per lane, refilled
+//      as each composite splits), or waits for curves.
 //  (4) ECM runs on the waiting composites of one class and one plan, a
 //      curve per lane; a lane whose composite splits, or moves on to its
 //      next plan, takes the next waiting one at once; with none left, it
@@ -104,7 +103,6 @@ class Engine {
     u64 n;
     std::uint32_t slot;   // the value it came from
     bool small = false;   // every prime of it was found by one curve
-    u64 sibling = 0;      // the other part of the split that made it, or 0
   };
 
   // A composite on its way through ECM.
@@ -127,11 +125,17 @@ class Engine {
 
   void candidate(const Piece& p) { out_[p.slot] = std::min(out_[p.slot], p.n); }
 
-  // Both parts go back to (2), each with the other as its sibling.
+  // Both parts go back to (2); a prime of the smaller found again in the
+  // larger leaves it at once: n = p^2 q split into p and p q, or into p q
+  // and p, gives p and q, which need no curves (they would be sized for the
+  // bit length of p q). A division, not a gcd: most splits are of
+  // products of two primes.
   void split(const Piece& p, u64 f, bool small = false) {
-    const u64 rest = p.n / f;
-    pieces_.push_back({f, p.slot, small, rest});
-    pieces_.push_back({rest, p.slot, small, f});
+    u64 less = f, more = p.n / f;
+    if (less > more) std::swap(less, more);
+    while (more % less == 0) more /= less;
+    pieces_.push_back({less, p.slot, small});
+    if (more != 1) pieces_.push_back({more, p.slot, small});
   }
 
   // For a composite whose primes are likely all small: a factor by a
@@ -173,15 +177,6 @@ class Engine {
         const Piece& p = waiting[start + i];
         if ((prime >> i) & 1) {
           candidate(p);
-          continue;
-        }
-        // A composite part that shares a prime with its sibling (n = p^2 q
-        // split into p and p q, or into p q and p) splits by their gcd,
-        // with no curves, which would be sized for its bit length. Only
-        // composites pay the gcd: the parts of most splits are primes.
-        if (const u64 g = gcd(p.n, p.sibling); g != 1 && g != p.n) {
-          pieces_.push_back({g, p.slot, p.small, p.n / g});
-          pieces_.push_back({p.n / g, p.slot, p.small, g});
           continue;
         }
         // Every curve of a cube finds its one prime in the whole value,
