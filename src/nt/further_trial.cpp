@@ -87,10 +87,10 @@ static_assert(further_trial_bound <= 1u << 15, "the fold needs primes below 2^15
 // program 3% slower on products of six primes in (1024, 2000)). AVX2
 // tests eight 32-bit folds of n (above) at a time, 1.7-2.3x as fast as
 // one prime at a time in scalar registers (doubles and FMA, the other way
-// to eight lanes, measured no faster on Zen 5). Without either the primes go one
-// by one, with a branch each that is all but never
-// taken: one multiply, one compare and one jump a prime, where gathering a
-// chunk's outcomes into a mask cost twice that.
+// to eight lanes, measured no faster on Zen 5). Without either the primes
+// go one by one, with a branch each that is all but never taken: one
+// multiply, one compare and one jump a prime, where gathering a chunk's
+// outcomes into a mask cost twice that.
 #if defined(__AVX512IFMA__)
 u64 divisor_in_chunk(u64 n, std::size_t start) {
   static_assert(chunk == 16);

@@ -65,11 +65,11 @@ constexpr std::uint32_t whole_gcds_telling(u64 n, std::size_t plan) {
 // (products of primes from sieves, binomials and the like). Below 2^50 it
 // stops at 2^12, and runs only where curves run in scalar registers
 // (vector_curves false): curves in vectors are cheap enough there, and the
-// trial cost balanced 48-bit products 2-4% with AVX2 and FMA. Values of four
-// or more primes past 2^10 start at 2^40.
-// Products of 4 to 6 primes in (1024, 20000) became 3.5x (scalar) to 4x
-// (vectors) faster; balanced products of 56 bits cost 1.5% (IFMA) to 3.5%
-// (scalar).
+// trial cost balanced 48-bit products 2-4% with AVX2 and FMA. Values of
+// four or more primes past 2^10 start at 2^40.
+// Products of 4 to 6 primes in (1024, 20000) became 2.5x (AVX2), 3x (IFMA)
+// and 3.5x (scalar registers) faster; balanced products of 56 bits, which
+// pay the whole trial, cost 2.6% (IFMA) to 3.5% (scalar).
 constexpr std::uint32_t early_trial_bound(u64 n, bool vector_curves) {
   if (n < u64{1} << 40 || (n < u64{1} << 50 && vector_curves)) return trial_bound;
   return n < u64{1} << 50 ? 1u << 12 : further_trial_bound;
