@@ -365,18 +365,18 @@ class Engine {
     // the first such curve already calls it, to the cube root of n, below
     // which a value of three or more primes has its least. The walk, which
     // may cost several curves, waits for the curves to tell; the trial then
-    // looks as far as it goes, unless it already has (from 2^42 the cube
-    // root is past its bound) or n is below first_whole_trial_from, where
-    // it stops at the cube root too (the walk soon finds a prime up to
-    // 2^19).
+    // looks as far as it goes, unless it already has (past bound^3, about
+    // 2^43, the cube root is past its bound) or n is below
+    // first_whole_trial_from, where it stops at the cube root too (the
+    // walk soon finds a prime up to 2^19). Neither runs where the trial
+    // before the curves went to the bound.
     const bool large = p.n >= first_whole_trial_from;
     const bool first = job.whole++ == 0 && large;
     const bool telling = job.whole >= whole_gcds_telling(p.n, plan_index);
-    const u64 bound = further_trial_bound;
+    const std::uint32_t bound = further_trial_bound;
     const std::uint32_t tried = early_trial(p.n);
-    if (tried < bound && (first || (telling && p.n < bound * bound * bound))) {
-      if (const u64 d = further_trial_divide(p.n, tried, further_trial_bound, !(telling && large));
-          d != 0) {
+    if (tried < bound && (first || (telling && p.n < u64{bound} * bound * bound))) {
+      if (const u64 d = further_trial_divide(p.n, tried, bound, !(telling && large)); d != 0) {
         job.done = true;
         candidate({d, p.slot});
         return;

@@ -71,8 +71,8 @@ constexpr std::uint32_t whole_gcds_telling(u64 n, std::size_t plan) {
 // and 3.5x (scalar registers) faster; balanced products of 56 bits, which
 // pay the whole trial, cost 2.6% (IFMA) to 3.5% (scalar).
 constexpr std::uint32_t early_trial_bound(u64 n, bool vector_curves) {
-  if (n < u64{1} << 40 || (n < u64{1} << 50 && vector_curves)) return trial_bound;
-  return n < u64{1} << 50 ? 1u << 12 : further_trial_bound;
+  if (n >= u64{1} << 50) return further_trial_bound;
+  return n >= u64{1} << 40 && !vector_curves ? 1u << 12 : trial_bound;
 }
 
 // From here up, trial division past trial_bound runs at the first curve
