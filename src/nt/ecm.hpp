@@ -175,7 +175,10 @@ void stage2(const A& a, const u64* n, const Point<A>& q, const K& a24,
   // j = 1, 7, 13, ... and j = 5, 11, 17, ..., by P(j + 6) = P(j) + 6Q with
   // difference P(j - 6), reach them all in a third of the odd steps.
   // P(-j) has the x of P(j), which starts both chains.
-  std::array<Point<A>, EcmPlan::max_chain> chain{};  // chain[j] = j Q, j = +-1 (mod 6)
+  // chain[j] = j Q for j = +-1 (mod 6) up to d/2 + 2, every point of it
+  // written before it is read (left uninitialised: cleared, the two arrays
+  // cost the batch's random values 2% of their instructions in memset).
+  std::array<Point<A>, EcmPlan::max_chain> chain;
   const Point<A> q2 = dbl(a, q, a24);
   const Point<A> q3 = add(a, q2, q, q);
   const Point<A> q6 = dbl(a, q3, a24);
@@ -186,7 +189,7 @@ void stage2(const A& a, const u64* n, const Point<A>& q, const K& a24,
     chain[j + 6] = add(a, chain[j], q6, chain[j == 1 ? 5 : j - 6]);
     if (j + 10 <= top) chain[j + 10] = add(a, chain[j + 4], q6, chain[j == 1 ? 1 : j - 2]);
   }
-  std::array<Point<A>, EcmPlan::max_babies> baby{};
+  std::array<Point<A>, EcmPlan::max_babies> baby;
   // Plain arrays of values: a vector type as a template argument loses its
   // alignment attribute.
   Value baby_xz[EcmPlan::max_babies];

@@ -14,6 +14,8 @@
 
 #if defined(__AVX2__)
 #include <immintrin.h>
+#else
+#include "nt/trial_x86_64.hpp"
 #endif
 
 namespace factors {
@@ -152,11 +154,24 @@ u64 divisor_in_chunk(u64 n, std::size_t start) {
   return mask == 0 ? 0 : table.prime[start + static_cast<std::size_t>(std::countr_zero(mask))];
 }
 #else
+constexpr detail::Sse2FoldTable<padded> make_sse2_table() {
+  detail::Sse2FoldTable<padded> t;
+  for (std::size_t i = 0; i < padded; ++i)
+    t.set(i, table.prime[i] < further_trial_bound ? table.prime[i] : 0);
+  return t;
+}
+
+constexpr detail::Sse2FoldTable<padded> sse2_table = make_sse2_table();
+static_assert(further_trial_bound <= 1u << 15, "the fold needs primes below 2^15");
+
 u64 divisor_in_chunk(u64 n, std::size_t start) {
-  for (std::size_t j = start; j < start + chunk; ++j)
-    if (n * table.inverse[j] <= table.limit[j]) [[unlikely]]
-      return table.prime[j];
-  return 0;
+  static_assert(chunk == 16);
+  const detail::Sse2Digits digits(n);
+  const unsigned mask = detail::sse2_fold_hits(digits, sse2_table, start) |
+                        detail::sse2_fold_hits(digits, sse2_table, start + 4) << 4 |
+                        detail::sse2_fold_hits(digits, sse2_table, start + 8) << 8 |
+                        detail::sse2_fold_hits(digits, sse2_table, start + 12) << 12;
+  return mask == 0 ? 0 : table.prime[start + static_cast<std::size_t>(std::countr_zero(mask))];
 }
 #endif
 
