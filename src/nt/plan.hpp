@@ -106,10 +106,14 @@ constexpr std::uint32_t small_gcd(std::uint32_t a, std::uint32_t b) {
 // Everything a curve needs for given bounds, computed at compile time.
 struct EcmPlan {
   static constexpr std::size_t max_k_words = 8;
+  // Stage 2's points live on the stack, in arrays of these sizes (a
+  // curve on the batch's lanes takes over 100 KiB of it with AVX2): large
+  // enough for the plans below (d = 210 and b2 up to 12,000: 24 babies,
+  // 57 giant steps, chains to 107) and not much more.
   static constexpr std::size_t max_babies = 32;
-  static constexpr std::size_t max_giants = 127;
+  static constexpr std::size_t max_giants = 63;
   // Baby steps come from chains of step 6 up to d/2 + 2.
-  static constexpr std::size_t max_chain = 128;
+  static constexpr std::size_t max_chain = 112;
 
   // Stage 1 multiplier lcm(1..b1), little-endian words.
   std::array<u64, max_k_words> k{};
