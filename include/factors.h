@@ -5,8 +5,8 @@
  * prints, exits or aborts, or allocates memory from the heap: a batch
  * works in one of eight 400 KiB buffers of the library's static memory,
  * lent to one call at a time, or on the stack, and no call takes more than
- * about 160 KiB of its thread's stack (100 KiB with AVX2 and no AVX-512;
- * one value about 23 KiB, as much as a batch if it needs many curves).
+ * about 160 KiB of its thread's stack (one value about 23 KiB, or as much
+ * as a batch if it needs many curves).
  * The first call picks the code for the best instruction set the
  * processor has (CPUID); see factors(3). */
 #ifndef FACTORS_H
