@@ -121,12 +121,11 @@ def threads(factors, count, rounds, workers):
 
 
 def dask_run(factors, rounds, rng, lpf):
-    import importlib.util
+    import runpy
     import tempfile
     import distributed
-    spec = importlib.util.spec_from_file_location("dask_factors", ROOT / "examples" / "dask_factors.py")
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
+    # The example's functions, without running its command line.
+    example = runpy.run_path(str(ROOT / "examples" / "dask_factors.py"))
     values = (primes_in(2**30, 2**31, 200_000, rng, lpf) *
               primes_in(2**30, 2**31, 200_000, rng, lpf)).astype(np.int64)
     with tempfile.TemporaryDirectory() as scratch:
@@ -138,7 +137,7 @@ def dask_run(factors, rounds, rng, lpf):
                 distributed.Client(cluster):
             # 256 KiB blocks: 16 tasks of about 13,000 values, so that the
             # two workers stay busy to the end.
-            two = lambda: example.least_prime_factors(str(path), blocksize=2**18).compute()
+            two = lambda: example["least_prime_factors"](str(path), blocksize=2**18).compute()
             assert np.array_equal(two(), one())
             t_one, t_two = [], []
             for _ in range(rounds):

@@ -1,7 +1,7 @@
 # examples/dask_factors.py on a LocalCluster of two worker processes gives
 # what one call in this process gives.
-import importlib.util
 import pathlib
+import runpy
 
 import numpy as np
 import pytest
@@ -14,9 +14,8 @@ EXAMPLE = pathlib.Path(__file__).resolve().parents[2] / "examples" / "dask_facto
 
 
 def test_dask_example_matches_one_process(tmp_path):
-    spec = importlib.util.spec_from_file_location("dask_factors", EXAMPLE)
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
+    # The example's functions, without running its command line.
+    example = runpy.run_path(str(EXAMPLE))
 
     rng = np.random.default_rng(4)
     values = rng.integers(-2**63, 2**63 - 1, size=20_000, dtype=np.int64, endpoint=True)
@@ -29,5 +28,5 @@ def test_dask_example_matches_one_process(tmp_path):
                                   dashboard_address=None) as cluster, \
             distributed.Client(cluster):
         # Small blocks, so that both workers get several.
-        got = example.least_prime_factors(str(path), blocksize=40_000).compute()
+        got = example["least_prime_factors"](str(path), blocksize=40_000).compute()
     assert np.array_equal(got, factors.least_prime_factors(values))
