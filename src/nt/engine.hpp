@@ -496,8 +496,8 @@ class Engine {
     for (const std::uint32_t l : lane) {
       if (l == none) continue;
       const Job& job = jobs_[l];
+      if (!on_these_lanes(job, plan_index, wide)) continue;
       const EcmStep step = job.route.steps[job.step];
-      if (job.done || step.plan != plan_index || job.wide != wide) continue;
       if (step.curves != 0 && job.started >= step.curves) continue;
       if (best == none || job.lanes < jobs_[best].lanes) best = l;
     }

@@ -51,6 +51,8 @@ constexpr Table make_table() {
 }
 
 constexpr Table table = make_table();
+// The 32-bit folds below, of AVX2 and of SSE2, need primes below 2^15.
+static_assert(further_trial_bound <= 1u << 15, "the fold needs primes below 2^15");
 
 #if defined(__AVX2__) && !defined(__AVX512F__)
 // AVX2 multiplies 32-bit lanes only. With n = d0 + d1 2^13 + ... + d4 2^52
@@ -84,7 +86,6 @@ constexpr FoldTable make_fold_table() {
 }
 
 constexpr FoldTable fold_table = make_fold_table();
-static_assert(further_trial_bound <= 1u << 15, "the fold needs primes below 2^15");
 #endif
 
 // The least prime in chunk [start, start + chunk) of the table that divides
@@ -154,15 +155,7 @@ u64 divisor_in_chunk(u64 n, std::size_t start) {
   return mask == 0 ? 0 : table.prime[start + static_cast<std::size_t>(std::countr_zero(mask))];
 }
 #else
-constexpr detail::Sse2FoldTable<padded> make_sse2_table() {
-  detail::Sse2FoldTable<padded> t;
-  for (std::size_t i = 0; i < padded; ++i)
-    t.set(i, table.prime[i] < further_trial_bound ? table.prime[i] : 0);
-  return t;
-}
-
-constexpr detail::Sse2FoldTable<padded> sse2_table = make_sse2_table();
-static_assert(further_trial_bound <= 1u << 15, "the fold needs primes below 2^15");
+constexpr auto sse2_table = detail::Sse2FoldTable<padded>::of(table.prime, further_trial_bound);
 
 u64 divisor_in_chunk(u64 n, std::size_t start) {
   static_assert(chunk == 16);

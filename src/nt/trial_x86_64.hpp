@@ -42,18 +42,27 @@ struct Sse2FoldTable {
   std::array<std::uint32_t, size> inverse{};
   std::array<std::uint32_t, size> flipped_limit{};
 
-  // Entry i for the odd prime p below 2^15, or padding for p = 0.
-  constexpr void set(std::size_t i, std::uint32_t p) {
-    if (p == 0) {
-      inverse[i] = 1;
-      flipped_limit[i] = 0x80000000u;
-      return;
+  // The table of a table of odd primes, whose entries from `below` (at
+  // most 2^15) on are padding.
+  static constexpr Sse2FoldTable of(const std::array<std::uint32_t, size>& primes,
+                                    std::uint32_t below) {
+    Sse2FoldTable t;
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint32_t p = primes[i];
+      if (p >= below) {
+        t.inverse[i] = 1;
+        t.flipped_limit[i] = 0x80000000u;
+        continue;
+      }
+      const auto power = [&](unsigned k) {
+        return static_cast<std::uint32_t>((u64{1} << (15 * k)) % p);
+      };
+      t.powers12[i] = power(1) | power(2) << 16;
+      t.powers34[i] = power(3) | power(4) << 16;
+      t.inverse[i] = static_cast<std::uint32_t>(inverse_mod_2_64(p));
+      t.flipped_limit[i] = (0xffffffffu / p) ^ 0x80000000u;
     }
-    const auto power = [&](unsigned k) { return static_cast<std::uint32_t>((u64{1} << (15 * k)) % p); };
-    powers12[i] = power(1) | power(2) << 16;
-    powers34[i] = power(3) | power(4) << 16;
-    inverse[i] = static_cast<std::uint32_t>(inverse_mod_2_64(p));
-    flipped_limit[i] = (0xffffffffu / p) ^ 0x80000000u;
+    return t;
   }
 };
 
@@ -87,13 +96,7 @@ inline unsigned sse2_fold_hits(const Sse2Digits& n, const Sse2FoldTable<size>& t
   return ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(above))) & 0xf;
 }
 
-constexpr Sse2FoldTable<wide_padded> make_sse2_table() {
-  Sse2FoldTable<wide_padded> t;
-  for (std::size_t i = 0; i < wide_padded; ++i) t.set(i, wide_table.prime[i]);
-  return t;
-}
-
-inline constexpr Sse2FoldTable<wide_padded> sse2_table = make_sse2_table();
+inline constexpr auto sse2_table = Sse2FoldTable<wide_padded>::of(wide_table.prime, trial_bound);
 
 inline u64 first_divisor_wide(u64 n) {
   const Sse2Digits digits(n);
