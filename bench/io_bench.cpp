@@ -15,11 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/output_buffer.hpp"
 #include "cpu.hpp"
 #include "inputs.hpp"
 #include "nt/smallest_factor.hpp"
-#include "output.hpp"
-#include "parse.hpp"
+#include "text/format.hpp"
+#include "text/parse.hpp"
+#include "text/split.hpp"
 
 #define FACTORS_STRINGIFY_(x) #x
 #define FACTORS_STRINGIFY(x) FACTORS_STRINGIFY_(x)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "parse.hpp"
+#include "text/parse.hpp"
 #ifdef FACTORS_FUZZ_LEVEL
 #include "cpu.hpp"
 #endif

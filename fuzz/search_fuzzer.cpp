@@ -16,6 +16,7 @@
 #include "kernels.hpp"
 #include "nt/emulated.hpp"
 #include "nt/smallest_factor.hpp"
+#include "text/split.hpp"
 
 namespace {
 

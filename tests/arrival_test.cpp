@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/line_reader.hpp"
 #include "hard_numbers.hpp"
-#include "line_reader.hpp"
 #include "run_program.hpp"
 
 namespace factors::testing {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "line_reader.hpp"
+#include "app/line_reader.hpp"
 #include "run_program.hpp"
 
 namespace factors::testing {

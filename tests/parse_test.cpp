@@ -1,4 +1,4 @@
-#include "parse.hpp"
+#include "text/parse.hpp"
 
 #include <gtest/gtest.h>
 

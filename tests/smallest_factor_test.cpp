@@ -14,6 +14,7 @@
 #include "nt/emulated.hpp"
 #include "hard_numbers.hpp"
 #include "reference.hpp"
+#include "text/split.hpp"
 #include "value_tables.hpp"
 
 namespace factors {

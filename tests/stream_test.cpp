@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/line_reader.hpp"
+#include "app/stream.hpp"
 #include "each_level.hpp"
 #include "hard_numbers.hpp"
-#include "line_reader.hpp"
 #include "reference.hpp"
 #include "run_program.hpp"
-#include "stream.hpp"
 
 namespace factors::testing {
 namespace {

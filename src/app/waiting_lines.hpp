@@ -9,11 +9,12 @@
 #include <memory>
 #include <string_view>
 
+#include "app/line_reader.hpp"
+#include "app/output_buffer.hpp"
 #include "level.hpp"
-#include "line_reader.hpp"
 #include "nt/smallest_factor.hpp"
 #include "nt/trial.hpp"
-#include "output.hpp"
+#include "text/format.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

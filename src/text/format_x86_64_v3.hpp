@@ -1,4 +1,4 @@
-// The formatting kernels of x86-64-v3 (AVX2), as output.hpp declares them:
+// The formatting kernels of x86-64-v3 (AVX2), as format.hpp lists them:
 // whole 32-byte copies, and every digit of an even value halved at once.
 // The AVX-512 levels use them too.
 #pragma once
@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "level.hpp"
-#include "output.hpp"
+#include "text/format_base.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

@@ -1,13 +1,12 @@
-// Result lines "value=quotient*divisor\n": formatting, and a block buffer
-// that writes them to a file descriptor. format_result() is hot.
+// What the formatting kernels of every level (format_x86_64*.hpp) and
+// their dispatcher (format.hpp) share: decimal lengths, eight digits at a
+// time (SWAR), and the room a result line takes.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <string_view>
 
 #include "level.hpp"
 
@@ -81,11 +80,6 @@ inline char* write_signed(char* out, std::int64_t v) {
   return write_unsigned(out, static_cast<std::uint64_t>(v));
 }
 
-// Copies the 1 to 20 bytes of text to out; returns the end. 32 bytes from
-// the text's start must be readable and 32 at out writable. Each level has
-// its own (the ladder at the end of this file).
-inline char* copy_number(char* out, std::string_view text);
-
 }  // namespace detail
 
 // The longest result line: two 20-character signed numbers, a 19-digit
@@ -101,73 +95,5 @@ inline constexpr std::size_t format_room = max_result_length + 7;
 // whole vector loads where the level has them.
 inline constexpr std::size_t value_text_readable = 33;
 
-// Writes "value=quotient*divisor\n" in plain decimal at out; returns the
-// end. value_text, when not empty, is value already in plain decimal (at
-// most 20 bytes, with value_text_readable bytes readable) and is copied.
-// Room for format_room bytes is the caller's.
-inline char* format_result(char* out, std::int64_t value, std::int64_t quotient,
-                           std::uint64_t divisor, std::string_view value_text = {}) {
-  out = value_text.empty() ? detail::write_signed(out, value)
-                           : detail::copy_number(out, value_text);
-  *out++ = '=';
-  out = detail::write_signed(out, quotient);
-  *out++ = '*';
-  // Most divisors are a single digit.
-  if (divisor < 10) {
-    out[0] = static_cast<char>('0' + divisor);
-    out[1] = '\n';
-    return out + 2;
-  }
-  out = detail::write_unsigned(out, divisor);
-  *out++ = '\n';
-  return out;
-}
-
-// For an even value written as value_text (plain decimal, see
-// format_result): writes "value=value/2*2\n", halving the text digit by
-// digit instead of converting and formatting. Room as for format_result.
-// Not for text longer than 20 bytes; value_text_readable bytes from its
-// start must be readable. Each level has its own.
-inline char* format_even_result(char* out, std::string_view value_text);
-
-// A block of result lines for a file descriptor. The caller formats the
-// lines straight into it, keeping its place in a register rather than in
-// this object (stores through char* would make the compiler reload a
-// member after every line): next() is where the next line goes, a line may
-// start up to line_limit() (format_room before the end), and commit(end)
-// takes in what was written. flush() writes out what was committed; after
-// a failed write nothing more is written.
-class OutputBuffer {
- public:
-  static constexpr std::size_t capacity = std::size_t{1} << 18;
-
-  explicit OutputBuffer(int fd) : fd_(fd), buffer_(new char[capacity]) {}
-
-  char* next() const { return buffer_.get() + size_; }
-  const char* line_limit() const { return buffer_.get() + capacity - format_room; }
-  void commit(const char* end) { size_ = static_cast<std::size_t>(end - buffer_.get()); }
-
-  // Writes out everything committed. False when a write failed (now or
-  // before).
-  bool flush();
-
-  // The errno of the failed write, or 0.
-  int error() const { return error_; }
-
- private:
-  int fd_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t size_ = 0;
-  int error_ = 0;
-};
-
 FACTORS_LEVEL_END
 }  // namespace factors
-
-// One ladder picks the level's kernels: the x86-64-v3 ones wherever AVX2 is
-// there (the AVX-512 levels too), else the baseline's.
-#if defined(__AVX2__)
-#include "output_x86_64_v3.hpp"
-#else
-#include "output_x86_64.hpp"
-#endif

@@ -1,7 +1,7 @@
 // factor_stream_of() and factor_stream_for(): the program's copies of its
 // loop (stream.cpp), by level and tuning, as the build lists them in
 // program_copies.inc as FACTORS_COPY(level, namespace, tuning).
-#include "stream.hpp"
+#include "app/stream.hpp"
 
 namespace factors {
 

@@ -1,5 +1,5 @@
 // OutputBuffer::flush(): the only place that writes result lines.
-#include "output.hpp"
+#include "app/output_buffer.hpp"
 
 #include <cerrno>
 

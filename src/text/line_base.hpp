@@ -1,8 +1,6 @@
-// Line: one line's number, recognised whole and converted when asked for,
-// by the C library's rules for strtoll in base 10. The recognisers keep no
-// state: fast_line() takes one common line, each level's fast_lines() runs
-// of them. Both are hot; LineParser (parse.hpp) falls back to its byte-wise
-// state machine for every other line.
+// What the line recognisers of every level (line_x86_64*.hpp) and their
+// dispatcher (line.hpp) share: the SWAR conversion of digits, saturation
+// to the int64 range, and Line, one recognised line.
 #pragma once
 
 #include <cstddef>
@@ -39,9 +37,9 @@ inline std::uint64_t digits_value(std::uint64_t x, int n) {
 // The value of the n (9 to 19) digits at digits, in 8-digit words. Whole
 // groups are read backwards from the last digit, so only the leading group
 // is partial. 19 digits stay below 10^19 < 2^64. Always inlined, as is
-// long_digits_value(): GCC 12 otherwise lays out the whole read-and-write
-// loop that inlines them differently (other registers, other spills) from
-// when they were written inside magnitude() itself.
+// each level's long_digits_value(): GCC 12 otherwise lays out the whole
+// read-and-write loop that inlines them differently (other registers,
+// other spills) from when they were written inside magnitude() itself.
 [[gnu::always_inline]] inline std::uint64_t digits_value_by_words(const char* digits, int n) {
   const char* p = digits;
   if (n <= 16)
@@ -78,26 +76,6 @@ inline std::int64_t to_int64(bool negative, std::uint64_t magnitude) {
   return magnitude > std::uint64_t{max} ? max : static_cast<std::int64_t>(magnitude);
 }
 
-// The kernels each instruction-set level has its own of, in the header the
-// ladder at the end of this file picks:
-
-// The number of decimal digits that the bytes at p start with, when it is
-// below 20; any value from 20 up (at most 32) means 20 or more. Reads 32
-// bytes.
-inline int count_digits(const char* p);
-
-// The value of the 9 to 19 digits [digits, end); may read back to first.
-[[gnu::always_inline]] inline std::uint64_t long_digits_value(const char* first,
-                                                              const char* digits,
-                                                              const char* end);
-
-// The value of the 1 to 19 digits [digits, end); may read back to first.
-inline std::uint64_t magnitude(const char* first, const char* digits, const char* end) {
-  const auto n = static_cast<int>(end - digits);
-  if (n <= 8) return digits_value(load8(digits), n);
-  return long_digits_value(first, digits, end);
-}
-
 }  // namespace detail
 
 // One line as LineParser's emit may take it. Its value is converted when
@@ -114,10 +92,8 @@ class Line {
        std::string_view text)
       : first_(first), digits_(digits), end_(end), negative_(negative), text_(text) {}
 
-  std::int64_t value() const {
-    return digits_ == nullptr ? value_
-                              : detail::to_int64(negative_, detail::magnitude(first_, digits_, end_));
-  }
+  // Converted by the level's kernels: defined in line.hpp, beside them.
+  inline std::int64_t value() const;
 
   // The number text when it is exactly how the value is written in plain
   // decimal ("-12" but not "+12", "012" or "-0"); empty otherwise.
@@ -165,45 +141,7 @@ inline bool plain(bool plus, bool negative, const char* digits, int n) {
          (n < 19 || *digits != '9' || !exceeds_int64_max(digits));
 }
 
-// The common line: an optional sign, 1 to 19 digits, then LF or CR LF.
-// Sets line (its text when plain) and returns the start of the next line;
-// returns nullptr for any other line (which the byte-wise path handles).
-// Needs fast_window bytes at p; may also read back to first.
-inline const char* fast_line(const char* first, const char* p, Line& line) {
-  const char* const start = p;
-  const bool negative = *p == '-';
-  const bool plus = *p == '+';
-  if (negative || plus) ++p;
-  const char* const digits = p;
-  const int n = count_digits(p);
-  if (n == 0 || n > 19) return nullptr;
-  p += n;
-  const char* const end = p;
-  if (*p == '\r') ++p;
-  if (*p != '\n') return nullptr;
-  line = Line(first, digits, end, negative,
-              std::string_view(start, plain(plus, negative, digits, n)
-                                          ? static_cast<std::size_t>(end - start)
-                                          : 0));
-  return p + 1;
-}
-
-// fast_line() for the lines of [p, last) while they are common ones, as
-// many at once as the level can: emits each and returns where it stopped
-// (at p itself where the level takes no runs of lines). Each level has its
-// own.
-template <class Emit>
-const char* fast_lines(const char* first, const char* p, const char* last, Emit& emit);
-
 }  // namespace detail
 
 FACTORS_LEVEL_END
 }  // namespace factors
-
-// One ladder picks the level's kernels: the x86-64-v3 ones wherever AVX2 is
-// there (the AVX-512 levels too), else the baseline's.
-#if defined(__AVX2__)
-#include "line_x86_64_v3.hpp"
-#else
-#include "line_x86_64.hpp"
-#endif

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/stream.hpp"
 #include "cpu.hpp"
-#include "stream.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The formatting kernels of the x86-64 baseline, as output.hpp declares
+// The formatting kernels of the x86-64 baseline, as format.hpp lists
 // them: word-sized copies and a digit-halving loop in 64-bit registers.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "level.hpp"
-#include "output.hpp"
+#include "text/format_base.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

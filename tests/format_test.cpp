@@ -1,4 +1,4 @@
-#include "output.hpp"
+#include "text/format.hpp"
 
 #include <gtest/gtest.h>
 

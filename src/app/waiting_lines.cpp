@@ -3,10 +3,11 @@
 // loop in kernels.cpp, made GCC 12 inline less into the loop (trial
 // division and formatting left out of line, 5% more instructions on seq 2
 // 2000000).
-#include "waiting_lines.hpp"
+#include "app/waiting_lines.hpp"
 
 #include "nt/assert.hpp"
 #include "nt/smallest_factor.hpp"
+#include "text/split.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

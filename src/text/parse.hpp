@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "level.hpp"
-#include "line.hpp"
+#include "text/line.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

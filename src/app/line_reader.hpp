@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "level.hpp"
-#include "parse.hpp"
+#include "text/parse.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

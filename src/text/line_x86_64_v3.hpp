@@ -1,4 +1,4 @@
-// The line kernels of x86-64-v3 (AVX2), as line.hpp declares them: 32-byte
+// The line kernels of x86-64-v3 (AVX2), as line.hpp lists them: 32-byte
 // digit masks, line feeds found 64 bytes at a time, and the conversion of
 // long numbers across a vector. The AVX-512 levels use them too.
 #pragma once
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "level.hpp"
-#include "line.hpp"
+#include "text/line_base.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

@@ -1,17 +1,19 @@
 // One level's copy of the program's loop, compiled once per instruction-set
 // level: read, convert, search and write; hot for every input. The program
 // takes the copy of its level from factor_stream_for() (stream.hpp).
-#include "stream.hpp"
+#include "app/stream.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "app/line_reader.hpp"
+#include "app/output_buffer.hpp"
+#include "app/waiting_lines.hpp"
 #include "level.hpp"
-#include "line_reader.hpp"
 #include "nt/smallest_factor.hpp"
-#include "output.hpp"
-#include "waiting_lines.hpp"
+#include "text/format.hpp"
+#include "text/split.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

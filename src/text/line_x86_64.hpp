@@ -1,5 +1,5 @@
 // The line kernels of the x86-64 baseline (SSE2, which every x86-64
-// processor has), as line.hpp declares them.
+// processor has), as line.hpp lists them.
 #pragma once
 
 #include <emmintrin.h>
@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "level.hpp"
-#include "line.hpp"
+#include "text/line_base.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
