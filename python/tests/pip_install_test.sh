@@ -43,3 +43,30 @@ esac
 for file in py.typed __init__.pyi; do
   [ -f "$where/$file" ] || { echo "$file is not installed"; exit 1; }
 done
+
+# lacking NAMES... -- PIP...: the install with PIP stops before any build,
+# with a message that names each of NAMES and points at Debian's Python.
+lacking() {
+  local names=() out status=0
+  while [ "$1" != -- ]; do names+=("$1"); shift; done
+  shift
+  out=$("$@" install --no-build-isolation --no-index "$work/src" 2>&1) || status=$?
+  [ "$status" != 0 ] || { echo "pip install succeeded with $*"; exit 1; }
+  local line
+  line=$(grep -m1 'factors: .* lacks' <<< "$out") || { echo "$out"; echo "no message from the backend"; exit 1; }
+  for name in "${names[@]}"; do
+    [[ $line == *" $name"[,\ ]* ]] || { echo "$out"; echo "the message does not name $name"; exit 1; }
+  done
+  if ! grep -q '/usr/bin/python3 -m venv --system-site-packages' <<< "$out" ||
+     grep -q "invalid command" <<< "$out"; then
+    echo "$out"
+    echo "pip's message with $*"
+    exit 1
+  fi
+}
+# Debian's venv brings pip and setuptools, but not wheel, pybind11 or NumPy.
+"$python" -m venv "$work/bare" > /dev/null
+lacking wheel pybind11 numpy -- "$work/bare/bin/pip"
+# Without setuptools, pip cannot even ask setup.py; Debian's pip runs for it.
+"$python" -m venv --without-pip "$work/none" > /dev/null
+lacking setuptools wheel pybind11 numpy -- "$python" -m pip --python "$work/none/bin/python"
