@@ -24,4 +24,13 @@ void least_prime_factors(const Kernels& k, const std::uint64_t* values, std::uin
 // As factors_factorize().
 std::size_t factorize(const Kernels& k, std::uint64_t n, std::uint64_t primes[64]);
 
+// As factors_parse_lines().
+std::size_t parse_lines(const Kernels& k, const char* data, std::size_t size,
+                        std::int64_t* values, std::size_t capacity);
+
+// As factors_result_lines(): SIZE_MAX, and nothing written, when capacity
+// is below FACTORS_RESULT_LINES_CAPACITY(count).
+std::size_t result_lines(const Kernels& k, const std::int64_t* values, std::size_t count,
+                         char* text, std::size_t capacity);
+
 }  // namespace factors::c_api

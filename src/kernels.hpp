@@ -1,9 +1,11 @@
-// The search of one instruction-set level behind plain function pointers,
-// and kernels(), which hands out those of a level: the library takes the
-// best level once, at its first call; tests take each level in turn. (The
-// program's read and write loop has a table of its own, stream.hpp.)
+// The search and the text entries of one instruction-set level behind
+// plain function pointers, and kernels(), which hands out those of a level:
+// the library takes the best level once, at its first call; tests take
+// each level in turn. (The program's read and write loop has a table of
+// its own, app/stream.hpp.)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -23,6 +25,13 @@ struct Kernels {
 
   // Whether n is prime; as is_prime() in nt/primality.hpp.
   bool (*is_prime)(std::uint64_t n);
+
+  // One value a line, and result lines; as parse_lines() and
+  // result_lines() in text/lines.hpp.
+  std::size_t (*parse_lines)(const char* data, std::size_t size, std::int64_t* values,
+                             std::size_t capacity);
+  std::size_t (*result_lines)(const std::int64_t* values, std::size_t count, char* text,
+                              std::size_t capacity);
 
   // The level's name, as isa_name() gives it: "x86_64", "avx512_ifma", ...
   const char* name;

@@ -1,6 +1,7 @@
 // The C library allocates nothing from the heap: every call to malloc and
 // its kin in this process is counted, and the library's functions, on
-// every level, on values that take every path of the search, make none.
+// every level, on values that take every path of the search (and their
+// lines of text), make none.
 // In a binary of its own: it replaces the process's malloc.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "api.hpp"
@@ -122,6 +124,22 @@ std::vector<u64> hard_values() {
   return values;
 }
 
+// The values as the lines of a file, and as int64 for the result lines.
+struct Text {
+  std::string lines;
+  std::vector<std::int64_t> values;
+  std::vector<char> room;
+};
+Text text_of(const std::vector<u64>& values) {
+  Text t;
+  for (const u64 n : values) {
+    t.values.push_back(static_cast<std::int64_t>(n));
+    t.lines += std::to_string(t.values.back()) + (n % 3 == 0 ? " \r\n" : "\n");
+  }
+  t.room.resize(FACTORS_RESULT_LINES_CAPACITY(t.values.size()));
+  return t;
+}
+
 // Without this, a hook that never fires would pass every test below.
 TEST(Allocations, AreCounted) {
   void* volatile block = nullptr;
@@ -137,6 +155,7 @@ TEST(Allocations, NoneByThePublicFunctions) {
   const std::vector<u64> values = hard_values();
   std::vector<u64> out(values.size());
   u64 primes[64];
+  Text t = text_of(values);
   EXPECT_EQ(allocations_of([&] {
               for (const u64 n : values) {
                 factors_least_prime_factor(n);
@@ -146,6 +165,9 @@ TEST(Allocations, NoneByThePublicFunctions) {
               factors_least_prime_factors(values.data(), out.data(), values.size());
               factors_least_prime_factors(values.data(), out.data(), 1);
               factors_least_prime_factors(values.data(), out.data(), 2);
+              factors_parse_lines(t.lines.data(), t.lines.size(), t.values.data(), t.values.size());
+              factors_parse_lines(t.lines.data(), t.lines.size(), nullptr, 0);
+              factors_result_lines(t.values.data(), t.values.size(), t.room.data(), t.room.size());
             }),
             0);
 }
@@ -157,6 +179,9 @@ TEST_P(NoAllocation, OnAnyValue) {
   const std::vector<u64> values = hard_values();
   std::vector<u64> out(values.size()), one(values.size());
   u64 primes[64];
+  Text t = text_of(values);
+  std::vector<std::int64_t> parsed(t.values.size());
+  std::size_t length = 0;
   EXPECT_EQ(allocations_of([&] {
               c_api::least_prime_factors(level(), values.data(), out.data(), values.size());
               for (std::size_t i = 0; i < values.size(); ++i) {
@@ -164,9 +189,15 @@ TEST_P(NoAllocation, OnAnyValue) {
                 level().is_prime(values[i]);
                 c_api::factorize(level(), values[i], primes);
               }
+              c_api::parse_lines(level(), t.lines.data(), t.lines.size(), parsed.data(),
+                                 parsed.size());
+              length = c_api::result_lines(level(), t.values.data(), t.values.size(),
+                                           t.room.data(), t.room.size());
             }),
             0);
   EXPECT_EQ(out, one);
+  EXPECT_EQ(parsed, t.values);
+  EXPECT_GT(length, 0u);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The C library (factors.h): its answers on every level this processor
-// runs, its edge cases, and many threads calling it at once.
+// runs, its edge cases, many threads calling it at once, and its text
+// entries against the program itself on the same bytes.
 #include "factors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <numeric>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "hard_numbers.hpp"
 #include "nt/smallest_factor.hpp"
 #include "reference.hpp"
+#include "run_program.hpp"
 #include "value_tables.hpp"
 
 namespace factors {
@@ -103,6 +108,150 @@ TEST_P(Library, FactorizationsMultiplyBackFromAscendingPrimes) {
     }
     EXPECT_TRUE(product == n);
   }
+}
+
+// What the program writes for a file of these bytes, run once for each.
+const std::string& program_output(const std::string& bytes) {
+  static std::map<std::string, std::string> outputs;
+  auto [at, added] = outputs.try_emplace(bytes);
+  if (added) at->second = testing::output_for(FACTORS_EXE, bytes);
+  return at->second;
+}
+
+// The text entries of a level on the bytes of a file: the values of its
+// lines, then their result lines, in buffers of exactly the room they
+// take (so that the sanitizers see any store past it), the text starting
+// offset bytes past a 16-byte boundary.
+std::string entries_output(const Kernels& k, const std::string& bytes, std::size_t offset = 0) {
+  const std::size_t lines = c_api::parse_lines(k, bytes.data(), bytes.size(), nullptr, 0);
+  std::vector<std::int64_t> values(lines);
+  EXPECT_EQ(c_api::parse_lines(k, bytes.data(), bytes.size(), values.data(), lines), lines);
+  const std::size_t capacity = FACTORS_RESULT_LINES_CAPACITY(lines);
+  // The allocator aligns to 16 bytes.
+  std::vector<char> room(offset + capacity);
+  char* const text = room.data() + offset;
+  const std::size_t length = c_api::result_lines(k, values.data(), lines, text, capacity);
+  EXPECT_NE(length, SIZE_MAX);
+  return length == SIZE_MAX ? std::string() : std::string(text, length);
+}
+
+// Where two outputs part, with the lines around it: a whole file's output
+// would flood the failure message.
+std::string first_difference(const std::string& got, const std::string& want) {
+  const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  if (g == got.end() && w == want.end()) return "";
+  const auto at = static_cast<std::size_t>(g - got.begin());
+  const std::size_t from = at < 60 ? 0 : at - 60;
+  return "at byte " + std::to_string(at) + ", got\n" + got.substr(from, 120) + "\nwant\n" +
+         want.substr(from, 120);
+}
+
+class TextEntries : public testing::EachLevel {};
+FACTORS_EACH_LEVEL(TextEntries);
+
+// Lines the program reads in its own way, each as a file of its own.
+TEST_P(TextEntries, AgreeWithTheProgramOnOddLines) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "",
+      "\n",
+      "\n\n\n",
+      "91\n\n15\n",
+      "91\r\n15\r\n\r\n",
+      "12.9\n- 5\n+007\n-0\n+\n-\n--5\n5-\nabc\n",
+      " \t\v\f\r-42 junk\n",
+      "9223372036854775807\n9223372036854775808\n18446744073709551615\n",
+      "99999999999999999999\n-99999999999999999999\n123456789012345678901234567890\n",
+      "-9223372036854775808\n-9223372036854775809\n-9223372036854775807\n",
+      "0000000000000000000000000000000000000091\n-00000000000000000000000000000000000009\n",
+      "1\n-1\n+1\n01\n",
+      "9\0 1\n\0"s "91\n1\0\n"s,
+      "15",
+      "7\n15",
+      "91\n    ",
+      std::string(1'000'000, ' ') + "6\n1\n-1\n",
+      std::string(100'000, '7') + "\n" + std::string(20, '0') + "\n",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 60)));
+    EXPECT_EQ(first_difference(entries_output(level(), bytes), program_output(bytes)), "");
+  }
+}
+
+// A seeded file of hard values in every form a line takes, long enough
+// for several of the library's batch chunks, with the text buffer at each
+// offset from an 8-byte boundary.
+TEST_P(TextEntries, AgreeWithTheProgramOnARandomFileOfHardValues) {
+  std::mt19937_64 rng(37);
+  std::vector<std::int64_t> hard;
+  for (const auto& h : testing::hard_numbers) hard.push_back(h.value);
+  for (const auto& t :
+       {testing::balanced_semiprimes(), testing::prime_powers_and_unbalanced_products()})
+    for (const Least& c : t)
+      if (c.n < u64{1} << 63) hard.push_back(static_cast<std::int64_t>(c.n));
+  using namespace std::string_view_literals;
+  const std::string_view before[] = {""sv, ""sv, ""sv, " "sv, "\t"sv, "+"sv, "-"sv, "  -"sv, "0"sv};
+  const std::string_view after[] = {"\n"sv,    "\n"sv,    "\n"sv,    "\r\n"sv,
+                                    " x\n"sv,  ".5\n"sv,  "\0\n"sv, "9\n"sv};
+  std::string bytes;
+  for (int i = 0; i < 20'000; ++i) {
+    const std::uint64_t r = rng();
+    const std::int64_t v = r % 3 == 0   ? hard[r / 3 % hard.size()]
+                           : r % 3 == 1 ? static_cast<std::int64_t>(rng() >> (rng() % 64))
+                                        : static_cast<std::int64_t>(rng());
+    bytes += before[r / 7 % std::size(before)];
+    bytes += std::to_string(v);
+    bytes += after[r / 11 % std::size(after)];
+  }
+  bytes += "-9223372036854775808";  // and no final line feed
+  const std::string& want = program_output(bytes);
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(first_difference(entries_output(level(), bytes, offset), want), "");
+  }
+}
+
+// The longest lines, in a buffer of exactly the room they take, at every
+// offset: the scratch at its end must not meet them; one byte less is
+// refused without a byte written.
+TEST_P(TextEntries, ResultLinesTakeTheRoomTheHeaderGives) {
+  std::vector<std::int64_t> values;
+  for (int i = 0; i < 3000; ++i)
+    values.push_back(i % 2 == 0 ? INT64_MIN : -9223372036854775783);  // 44-byte lines
+  std::string want;
+  for (int i = 0; i < 3000; i += 2)
+    want += "-9223372036854775808=-4611686018427387904*2\n"
+            "-9223372036854775783=-1*9223372036854775783\n";
+  const std::size_t capacity = FACTORS_RESULT_LINES_CAPACITY(values.size());
+  ASSERT_EQ(want.size() + 32, capacity);
+  std::vector<char> room(capacity + 8);
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    SCOPED_TRACE(offset);
+    const std::size_t length =
+        c_api::result_lines(level(), values.data(), values.size(), room.data() + offset, capacity);
+    ASSERT_EQ(length, want.size());
+    EXPECT_EQ(std::string_view(room.data() + offset, length), want);
+    std::fill(room.begin(), room.end(), 'x');
+    EXPECT_EQ(c_api::result_lines(level(), values.data(), values.size(), room.data() + offset,
+                                  capacity - 1),
+              SIZE_MAX);
+    EXPECT_EQ(std::count(room.begin(), room.end(), 'x'), static_cast<long>(room.size()));
+  }
+}
+
+// The line count alone, and a short values array, which gets the first
+// lines and still the count of all.
+TEST_P(TextEntries, ParseLinesCountsEveryLineWhateverTheCapacity) {
+  using namespace std::string_literals;
+  const std::string bytes = "5\n\n-3\r\n+7 x\n\0""9\n12"s;
+  const std::int64_t want[] = {5, 0, -3, 7, 0, 12};
+  EXPECT_EQ(c_api::parse_lines(level(), bytes.data(), bytes.size(), nullptr, 0), 6u);
+  for (std::size_t capacity = 1; capacity <= 7; ++capacity) {
+    std::vector<std::int64_t> values(capacity, 99);
+    ASSERT_EQ(c_api::parse_lines(level(), bytes.data(), bytes.size(), values.data(), capacity), 6u);
+    for (std::size_t i = 0; i < capacity; ++i) EXPECT_EQ(values[i], i < 6 ? want[i] : 99) << i;
+  }
+  EXPECT_EQ(c_api::parse_lines(level(), nullptr, 0, nullptr, 0), 0u);
 }
 
 // The public functions themselves, on the level this processor picks.

@@ -63,7 +63,8 @@ TEST(FormatResult, MatchesPrintfOnRandomValuesAndCopiesText) {
 
 TEST(FormatEvenResult, HalvesTheTextLikeDivision) {
   std::vector<std::int64_t> values = {0, 2, -2, 10, -10, 18, 100, 998, 1000000000000000000,
-                                      9223372036854775806, -9223372036854775806};
+                                      9223372036854775806, -9223372036854775806,
+                                      -9223372036854775807 - 1};
   std::mt19937_64 rng(5);
   for (int i = 0; i < 100000; ++i) {
     const auto v = static_cast<std::int64_t>((rng() >> (rng() % 64)) & ~std::uint64_t{1});

@@ -12,9 +12,9 @@
 # flag the README gives, or with LD_LIBRARY_PATH. The installed program
 # runs, and the Python module, where the build has it, is where Debian's
 # Python finds it for /usr, /usr/local and the home prefix. The shared
-# library exports the factors_* functions alone, under the version node
-# FACTORS_1 and the SONAME of its major version; the static one defines
-# no other global symbol. Exit 77 (skipped) without pkg-config.
+# library exports the factors_* functions alone, each under the version
+# node of the release that added it, and the SONAME of its major version;
+# the static one defines no other global symbol. Exit 77 (skipped) without pkg-config.
 # Arguments: the build directory (built with BUILD_SHARED_LIBS), the
 # source directory.
 set -euo pipefail
@@ -46,13 +46,16 @@ fail() { echo "FAILED: $*"; failed=1; }
 lib=$stage$prefix/$libdir
 soname=$(readelf -d "$lib/libfactors.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = "libfactors.so.$major" ] || fail "SONAME is \"$soname\", not libfactors.so.$major"
-want=$(printf '%s\n' factors_code_path factors_factorize factors_is_prime \
-  factors_least_prime_factor factors_least_prime_factors factors_version)
-# Every defined dynamic symbol with its version node (the node's own
-# symbol, FACTORS_1 under FACTORS_1, left out).
+want_nodes=$(printf '%s\n' "FACTORS_1 factors_code_path" "FACTORS_1 factors_factorize" \
+  "FACTORS_1 factors_is_prime" "FACTORS_1 factors_least_prime_factor" \
+  "FACTORS_1 factors_least_prime_factors" "FACTORS_1 factors_version" \
+  "FACTORS_1.2 factors_parse_lines" "FACTORS_1.2 factors_result_lines" | sort)
+want=$(awk '{ print $2 }' <<< "$want_nodes" | sort)
+# Every defined dynamic symbol with its version node (the nodes' own
+# symbols, FACTORS_1 under FACTORS_1, left out).
 exported=$(objdump -T "$lib/libfactors.so" |
   awk '/^[0-9a-f]+ / && !/\*UND\*/ && $(NF-1) != $NF { print $(NF-1), $NF }' | sort)
-[ "$exported" = "$(sed 's/^/FACTORS_1 /' <<< "$want")" ] ||
+[ "$exported" = "$want_nodes" ] ||
   fail "libfactors.so exports, by version node:"$'\n'"$exported"
 archive_globals=$(nm -g --defined-only "$lib/libfactors.a" | awk 'NF == 3 { print $3 }' | sort)
 [ "$archive_globals" = "$want" ] ||

@@ -4,7 +4,7 @@
 // went. The values take the deepest paths: products of two primes near
 // 2^63 and 2^64, some of which need many curves (one value alone then
 // runs them on the batch's lanes), alone, in a batch small enough for the
-// stack's engine and in a large one. Only in optimised builds without
+// stack's engine and in a large one, and as result lines. Only in optimised builds without
 // sanitizers, whose frames are those shipped.
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -18,6 +18,7 @@
 
 #include "api.hpp"
 #include "each_level.hpp"
+#include "factors.h"
 #include "reference.hpp"
 
 #if defined(__has_feature)
@@ -100,11 +101,21 @@ TEST_P(StackUse, StaysWithinThePromise) {
   });
   const std::size_t batch = stack_of(
       [&] { c_api::least_prime_factors(level(), values.data(), out.data(), values.size()); });
+  // Result lines: a batch of the values below 2^63, taken as int64.
+  std::vector<std::int64_t> signed_values;
+  for (const u64 n : values)
+    if (n < u64{1} << 63) signed_values.push_back(static_cast<std::int64_t>(n));
+  std::vector<char> text(FACTORS_RESULT_LINES_CAPACITY(signed_values.size()));
+  const std::size_t lines = stack_of([&] {
+    c_api::result_lines(level(), signed_values.data(), signed_values.size(), text.data(),
+                        text.size());
+  });
   // A measurement that saw nothing would pass.
   EXPECT_GT(one_value, 1024u);
   EXPECT_LE(one_value, promised);
   EXPECT_LE(small_batch, promised);
   EXPECT_LE(batch, promised);
+  EXPECT_LE(lines, promised);
 }
 
 }  // namespace
