@@ -1,7 +1,8 @@
 // The compiled half of the Python module: the functions of factors.h for
-// one Python int, and the batch over flat buffers of uint64 values with
-// the GIL released. factors/__init__.py turns arrays of any shape and
-// dtype into the buffers the batch takes.
+// one Python int, and the batch and the text entries over flat buffers
+// with the GIL released. factors/__init__.py turns arrays of any shape,
+// dtype and layout into the buffers these take.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
@@ -21,17 +22,29 @@ namespace {
 
 std::string repr_of(py::handle value) { return py::repr(value).cast<std::string>(); }
 
+// numpy.bool_, which is no int to Python but has __index__ (with a
+// warning), and numpy.ndarray: looked up at the first need, and kept.
+PyObject* numpy_type(const char* name) {
+  return py::object(py::module_::import("numpy").attr(name)).release().ptr();
+}
+
+bool is_bool(py::handle value) {
+  static PyObject* const numpy_bool = numpy_type("bool_");
+  return PyBool_Check(value.ptr()) || PyObject_TypeCheck(value.ptr(),
+                                                         reinterpret_cast<PyTypeObject*>(numpy_bool));
+}
+
 struct Integer {
   std::uint64_t magnitude;
   bool negative;
 };
 
 // A Python integer: an int or anything with __index__ (NumPy's integer
-// scalars), but not a bool, which is an int to Python but a mistake here.
+// scalars), but not a bool, Python's or NumPy's, which is a mistake here.
 // Raises TypeError for any other type and OverflowError for |n| >= 2^64,
 // naming the value.
 Integer integer(py::handle value) {
-  if (PyBool_Check(value.ptr())) raise(PyExc_TypeError, "expected an integer, got the bool " + repr_of(value));
+  if (is_bool(value)) raise(PyExc_TypeError, "expected an integer, got the bool " + repr_of(value));
   py::object n = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!n) {
     PyErr_Clear();
@@ -59,20 +72,52 @@ Integer integer(py::handle value) {
 
 std::uint64_t magnitude(py::handle value) { return integer(value).magnitude; }
 
-// A flat, contiguous, native uint64 buffer; raises ValueError otherwise.
-py::buffer_info flat_uint64(const py::buffer& buffer, bool writable, const char* name) {
+// Raises TypeError, naming it, for a bool anywhere in values, a list or
+// tuple nested to any depth (NumPy would make it 0 or 1 in an integer
+// array): Python's and NumPy's bools, and arrays of them.
+void refuse_bools(py::handle values, const char* function) {
+  static PyObject* const ndarray = numpy_type("ndarray");
+  const bool list = PyList_Check(values.ptr());
+  if (!list && !PyTuple_Check(values.ptr())) return;
+  // The list's size is asked again at each step: looking at an array's
+  // dtype runs Python code, which might change the list.
+  const auto size = [&] {
+    return list ? PyList_GET_SIZE(values.ptr()) : PyTuple_GET_SIZE(values.ptr());
+  };
+  for (Py_ssize_t i = 0; i < size(); ++i) {
+    const auto item = py::reinterpret_borrow<py::object>(
+        list ? PyList_GET_ITEM(values.ptr(), i) : PyTuple_GET_ITEM(values.ptr(), i));
+    const bool bools = is_bool(item) ||
+                       (PyObject_TypeCheck(item.ptr(), reinterpret_cast<PyTypeObject*>(ndarray)) &&
+                        item.attr("dtype").attr("kind").cast<std::string>() == "b");
+    if (bools) {
+      raise(PyExc_TypeError,
+            std::string(function) + "() takes integers, not the bool " + repr_of(item));
+    }
+    refuse_bools(item, function);
+  }
+}
+
+// A flat, contiguous, aligned buffer of native 64-bit integers (format
+// "q", "l", "Q" or "L": signed when is_signed); raises ValueError
+// otherwise, as factors/__init__.py hands on no other.
+py::buffer_info flat_64(const py::buffer& buffer, bool writable, bool is_signed,
+                        const char* name) {
   py::buffer_info info = buffer.request(writable);
-  const bool uint64 = info.itemsize == 8 && (info.format == "Q" || info.format == "L");
-  if (!uint64 || info.ndim != 1 || (info.shape[0] > 1 && info.strides[0] != 8)) {
-    raise(PyExc_ValueError, std::string(name) + " must be a flat contiguous buffer of uint64");
+  const bool kind = info.itemsize == 8 && (is_signed ? info.format == "q" || info.format == "l"
+                                                     : info.format == "Q" || info.format == "L");
+  if (!kind || info.ndim != 1 || (info.shape[0] > 1 && info.strides[0] != 8) ||
+      reinterpret_cast<std::uintptr_t>(info.ptr) % alignof(std::uint64_t) != 0) {
+    raise(PyExc_ValueError, std::string(name) + " must be a flat contiguous aligned buffer of " +
+                                (is_signed ? "int64" : "uint64"));
   }
   return info;
 }
 
 // out[i] = least prime factor of values[i]: the C batch, without the GIL.
 void least_prime_factors_into(const py::buffer& values, const py::buffer& out) {
-  const py::buffer_info in = flat_uint64(values, false, "values");
-  const py::buffer_info to = flat_uint64(out, true, "out");
+  const py::buffer_info in = flat_64(values, false, false, "values");
+  const py::buffer_info to = flat_64(out, true, false, "out");
   if (in.shape[0] != to.shape[0]) raise(PyExc_ValueError, "values and out differ in length");
   const auto count = static_cast<std::size_t>(in.shape[0]);
   const auto* from = static_cast<const std::uint64_t*>(in.ptr);
@@ -83,6 +128,48 @@ void least_prime_factors_into(const py::buffer& values, const py::buffer& out) {
   }
   py::gil_scoped_release unlocked;
   factors_least_prime_factors(from, dest, count);
+}
+
+// The value of each line of data, a C-contiguous buffer of bytes, as a new
+// int64 array: counted, then parsed, without the GIL.
+py::array_t<std::int64_t> parse_lines(const py::buffer& data) {
+  const py::buffer_info in = data.request();
+  if (in.itemsize != 1 || (in.format != "B" && in.format != "b" && in.format != "c")) {
+    raise(PyExc_TypeError, "data must be a buffer of bytes, not of format '" + in.format + "'");
+  }
+  const auto* bytes = static_cast<const char*>(in.ptr);
+  const auto size = static_cast<std::size_t>(in.size);
+  std::size_t lines;
+  {
+    py::gil_scoped_release unlocked;
+    lines = factors_parse_lines(bytes, size, nullptr, 0);
+  }
+  py::array_t<std::int64_t> values(static_cast<py::ssize_t>(lines));
+  std::int64_t* const to = values.mutable_data();
+  {
+    py::gil_scoped_release unlocked;
+    factors_parse_lines(bytes, size, to, lines);
+  }
+  return values;
+}
+
+// The result lines of a flat contiguous int64 buffer, as bytes written in
+// place, without the GIL.
+py::bytes result_lines(const py::buffer& values) {
+  const py::buffer_info in = flat_64(values, false, true, "values");
+  const auto count = static_cast<std::size_t>(in.shape[0]);
+  const std::size_t capacity = FACTORS_RESULT_LINES_CAPACITY(count);
+  PyObject* text = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(capacity));
+  if (text == nullptr) throw py::error_already_set();
+  std::size_t length;
+  {
+    py::gil_scoped_release unlocked;
+    length = factors_result_lines(static_cast<const std::int64_t*>(in.ptr), count,
+                                  PyBytes_AS_STRING(text), capacity);
+  }
+  // Shrunk to the lines: the room past them was the library's scratch.
+  if (_PyBytes_Resize(&text, static_cast<Py_ssize_t>(length)) != 0) throw py::error_already_set();
+  return py::reinterpret_steal<py::bytes>(text);
 }
 
 }  // namespace
@@ -163,8 +250,19 @@ The name of the code this processor runs, chosen once by CPUID:
 
   m.def("_least_prime_factors_into", &least_prime_factors_into, py::arg("values"),
         py::arg("out"),
-        "out[i] = least prime factor of values[i], for flat contiguous uint64 buffers of one\n"
-        "length that are the same buffer or do not overlap; the GIL is released meanwhile.");
+        "out[i] = least prime factor of values[i], for flat contiguous aligned uint64 buffers\n"
+        "of one length that are the same buffer or do not overlap; the GIL is released meanwhile.");
+
+  m.def("_parse_lines", &parse_lines, py::arg("data"),
+        "The value of each line of a C-contiguous buffer of bytes, by factors_parse_lines(),\n"
+        "as an int64 array; the GIL is released meanwhile.");
+
+  m.def("_result_lines", &result_lines, py::arg("values"),
+        "The result lines of a flat contiguous aligned int64 buffer, by factors_result_lines(),\n"
+        "as bytes; the GIL is released meanwhile.");
+
+  m.def("_refuse_bools", &refuse_bools, py::arg("values"), py::arg("function"),
+        "TypeError, naming it, for a bool anywhere in values, a list or tuple to any depth.");
 
   m.def("_magnitude", &magnitude, py::arg("n"),
         "|n| for an integer n of magnitude below 2**64, with least_prime_factor()'s errors.");

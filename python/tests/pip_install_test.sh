@@ -33,7 +33,7 @@ if ! FACTORS_CMAKE_BUILD_DIR=$build "$work/venv/bin/pip" install --no-build-isol
 fi
 cd "$work"
 got=$(venv/bin/python -c 'import factors; r = factors.least_prime_factors([91, -9, 2**63 - 25]); print(r.dtype, r.tolist())')
-want='uint64 [7, 3, 9223372036854775783]'
+want='int64 [7, 3, 9223372036854775783]'
 [ "$got" = "$want" ] || { echo "printed \"$got\", not \"$want\""; exit 1; }
 where=$(venv/bin/python -c 'import factors, os; print(os.path.dirname(factors.__file__))')
 case $where in
