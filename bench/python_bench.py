@@ -2,21 +2,29 @@
 """The Python module against the C library under it and against Python's
 peers, one core, side by side in one run.
 
-    taskset -c 0 bench/python_bench.py [--build build] [--size N] [--rounds R]
+    taskset -c 1 bench/python_bench.py [--build build] [--size N] [--rounds R]
+    taskset -c 1,2 bench/python_bench.py --dask
 
 Prints, per class of values, microseconds per value (medians over R
 interleaved rounds) of:
   - the C batch entry, factors_least_prime_factors, called through ctypes
     on the same array (the build's libfactors.so);
   - factors.least_prime_factors on a uint64 array, into a given out= and
-    allocating its result, and on the same values as int64;
+    allocating its result, and on the same values as int64, allocating
+    and in place;
   - factors.least_prime_factor called once per value from Python, on a
     slice, and on trivial (even) values, where the call is all overhead;
   - SymPy's factorint and primefactors and gmpy2's is_prime, where they
     apply, on a slice.
 --threads N also times N threads against one on a random 63-bit array of
-10^7 values; --dask times examples/dask_factors.py on a LocalCluster of two
-worker processes against one process.
+10^7 values.
+--dask checks that examples/dask_factors.py writes what the program
+writes, on examples/numbers.txt and on a file of 10^6 lines of odd lines
+and hard values in 1 MiB blocks, on a LocalCluster of two worker
+processes; then times it there against one process (parse_lines and
+result_lines over the whole file, on the first core the benchmark may
+use, the program itself beside it) on 400,000 balanced 62-bit products,
+the cluster already started. Give it two cores (taskset -c 1,2).
 """
 import argparse
 import ctypes
@@ -66,12 +74,16 @@ def compare(values, rounds, factors, c_batch, peers):
     out = np.empty_like(values)
     signed = values.astype(np.int64)  # all below 2^63
     pointer = ctypes.POINTER(ctypes.c_uint64)
+    signed_out = np.empty_like(signed)
     runs = {
         "C batch": lambda: c_batch(values.ctypes.data_as(pointer), out.ctypes.data_as(pointer),
                                    values.size),
         "module, out=": lambda: factors.least_prime_factors(values, out=out),
         "module": lambda: factors.least_prime_factors(values),
         "module, int64": lambda: factors.least_prime_factors(signed),
+        # The same values each round: the magnitudes are copied in first.
+        "module, int64 in place": lambda: factors.least_prime_factors(
+            np.copyto(signed_out, signed) or signed_out, out=signed_out),
     }
     times = {name: [] for name in runs}
     for run in runs.values():  # warm-up: pages, caches, the first call's CPUID
@@ -120,30 +132,88 @@ def threads(factors, count, rounds, workers):
     return statistics.median(one), statistics.median(many)
 
 
-def dask_run(factors, rounds, rng, lpf):
+def odd_file(path, lines, rng, lpf):
+    """lines lines of every kind the program reads in its own way, hard
+    values among them, with one line longer than a block and no final
+    line feed."""
+    odd = [b"", b"\r", b"12.9", b"- 5", b"+007", b"-0", b"99999999999999999999",
+           b"18446744073709551615", b"-9223372036854775808", b"9\x00 1", b"\x0091", b" 42 x",
+           b"1", b"-1"]
+    hard = np.concatenate([primes_in(2**62, 2**63, 2000, rng, lpf),
+                           primes_in(2**31, 3037000499, 4000, rng, lpf)[:2000] *
+                           primes_in(2**31, 3037000499, 4000, rng, lpf)[:2000]]).astype(np.int64)
+    kinds = rng.integers(0, 4, size=lines)
+    randoms = rng.integers(-2**63, 2**63 - 1, size=lines, endpoint=True)
+    parts = []
+    for i, kind in enumerate(kinds.tolist()):
+        if kind == 0:
+            parts.append(odd[i % len(odd)])
+        elif kind == 1:
+            parts.append(str(hard[i % hard.size]).encode())
+        else:
+            parts.append(str(randoms[i]).encode() + (b"\r" if kind == 3 else b""))
+    parts[lines // 2] = b" " * (3 << 19) + b"6"  # 1.5 MiB
+    path.write_bytes(b"\n".join(parts))
+
+
+def dask_run(factors, rounds, rng, lpf, program):
+    import os
     import runpy
+    import subprocess
     import tempfile
     import distributed
     # The example's functions, without running its command line.
     example = runpy.run_path(str(ROOT / "examples" / "dask_factors.py"))
-    values = (primes_in(2**30, 2**31, 200_000, rng, lpf) *
-              primes_in(2**30, 2**31, 200_000, rng, lpf)).astype(np.int64)
-    with tempfile.TemporaryDirectory() as scratch:
-        path = pathlib.Path(scratch) / "values.txt"
-        np.savetxt(path, values, fmt="%d")
-        one = lambda: factors.least_prime_factors(np.loadtxt(path, dtype=np.int64))
-        with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                      dashboard_address=None) as cluster, \
-                distributed.Client(cluster):
-            # 256 KiB blocks: 16 tasks of about 13,000 values, so that the
-            # two workers stay busy to the end.
-            two = lambda: example["least_prime_factors"](str(path), blocksize=2**18).compute()
-            assert np.array_equal(two(), one())
-            t_one, t_two = [], []
-            for _ in range(rounds):
-                t_one.append(seconds(one))
-                t_two.append(seconds(two))
-    return statistics.median(t_one), statistics.median(t_two)
+    cores = sorted(os.sched_getaffinity(0))
+    with tempfile.TemporaryDirectory() as scratch, \
+            distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                     dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        scratch = pathlib.Path(scratch)
+        out = scratch / "out"
+
+        def example_output(path, block_size=2**20):
+            with open(out, "wb") as sink:
+                example["run"](client, str(path), block_size, sink.fileno())
+            return out.read_bytes()
+
+        def program_output(path):
+            return subprocess.run([program, str(path)], capture_output=True, check=True).stdout
+
+        odd = scratch / "odd.txt"
+        odd_file(odd, 10**6, rng, lpf)
+        for path in (ROOT / "examples" / "numbers.txt", odd):
+            same = example_output(path) == program_output(path)
+            print(f"{path.name} ({path.stat().st_size:,} bytes, 1 MiB blocks): the example's "
+                  f"output {'is' if same else 'is NOT'} the program's, byte for byte")
+
+        values = (primes_in(2**30, 2**31, 400_000, rng, lpf) *
+                  primes_in(2**30, 2**31, 400_000, rng, lpf)).astype(np.int64)
+        products = scratch / "products.txt"
+        np.savetxt(products, values, fmt="%d")
+        sink = os.open(os.devnull, os.O_WRONLY)
+
+        def one():
+            # One process on one core: the same work, the file read whole.
+            os.sched_setaffinity(0, cores[:1])
+            try:
+                os.write(sink, factors.result_lines(factors.parse_lines(products.read_bytes())))
+            finally:
+                os.sched_setaffinity(0, cores)
+
+        def two():
+            example["run"](client, str(products), 2**20, sink)
+
+        def alone():
+            subprocess.run(["taskset", "-c", str(cores[0]), program, str(products)],
+                           stdout=sink, check=True)
+        assert example_output(products) == program_output(products)
+        times = {one: [], two: [], alone: []}
+        for _ in range(rounds):
+            for run in times:
+                times[run].append(seconds(run))
+    os.close(sink)
+    return {run.__name__: statistics.median(t) for run, t in times.items()}, cores
 
 
 def main():
@@ -171,14 +241,18 @@ def main():
         print(f"10^7 random 63-bit values: one thread {one:.3f} s, {args.threads} threads "
               f"{many:.3f} s, {one / many:.2f}x")
     if args.dask:
-        one, two = dask_run(factors, args.rounds, rng, lpf)
-        print(f"200,000 balanced 62-bit products from a file: one process {one:.3f} s, Dask on two "
-              f"worker processes {two:.3f} s, {one / two:.2f}x")
+        t, cores = dask_run(factors, args.rounds, rng, lpf, str(pathlib.Path(args.build) / "factors"))
+        print(f"400,000 balanced 62-bit products from a file, cores {cores}: one process (core "
+              f"{cores[0]}) {t['one']:.3f} s, the program there {t['alone']:.3f} s, the example "
+              f"on two worker processes {t['two']:.3f} s: {t['one'] / t['two']:.2f}x one process")
     if args.threads or args.dask:
         return
 
-    import gmpy2
     import sympy
+    try:
+        import gmpy2
+    except ImportError:  # python3-gmpy2; its column is left out
+        gmpy2 = None
     call, empty = overhead(factors, args.rounds)
     print(f"least_prime_factor on even values: {call * 1000:.0f} ns a call "
           f"(a Python loop doing nothing: {empty * 1000:.0f} ns)")
@@ -189,7 +263,7 @@ def main():
             "SymPy factorint": (sympy.factorint, args.peers // (10 if hard else 1)),
             "SymPy primefactors": (sympy.primefactors, args.peers // (10 if hard else 1)),
         }
-        if not hard:
+        if not hard and gmpy2 is not None:
             peers["gmpy2 is_prime"] = (gmpy2.is_prime, args.size)
         row = compare(values, args.rounds, factors, c_batch, peers)
         if header is None:
@@ -198,9 +272,10 @@ def main():
             print("|---|" + "---:|" * (len(header) - 1))
         cells = [name, f"{values.size:,}"] + [f"{row.get(h, float('nan')):,.3g}" for h in header[2:]]
         print("| " + " | ".join(cells) + " |")
-        ratio = row["module, out="] / row["C batch"]
-        print(f"|   module, out= / C batch: {ratio:.3f}; module / C batch: "
-              f"{row['module'] / row['C batch']:.3f}")
+        ratios = "; ".join(f"{name} / C batch: {row[name] / row['C batch']:.3f}"
+                           for name in ("module, out=", "module", "module, int64",
+                                        "module, int64 in place"))
+        print(f"|   {ratios}")
 
 
 if __name__ == "__main__":
