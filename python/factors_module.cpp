@@ -137,6 +137,11 @@ py::array_t<std::int64_t> parse_lines(const py::buffer& data) {
   if (in.itemsize != 1 || (in.format != "B" && in.format != "b" && in.format != "c")) {
     raise(PyExc_TypeError, "data must be a buffer of bytes, not of format '" + in.format + "'");
   }
+  py::ssize_t stride = 1;
+  for (auto d = static_cast<std::size_t>(in.ndim); d-- > 0; stride *= in.shape[d]) {
+    if (in.shape[d] > 1 && in.strides[d] != stride)
+      raise(PyExc_ValueError, "data must be a C-contiguous buffer");
+  }
   const auto* bytes = static_cast<const char*>(in.ptr);
   const auto size = static_cast<std::size_t>(in.size);
   std::size_t lines;
