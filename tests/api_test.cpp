@@ -179,8 +179,8 @@ TEST_P(TextEntries, AgreeWithTheProgramOnOddLines) {
 }
 
 // A seeded file of hard values in every form a line takes, long enough
-// for several of the library's batch chunks, with the text buffer at each
-// offset from an 8-byte boundary.
+// for several of the library's batch chunks, with the text buffer on an
+// 8-byte boundary and off it (the test below takes every offset).
 TEST_P(TextEntries, AgreeWithTheProgramOnARandomFileOfHardValues) {
   std::mt19937_64 rng(37);
   std::vector<std::int64_t> hard;
@@ -205,7 +205,7 @@ TEST_P(TextEntries, AgreeWithTheProgramOnARandomFileOfHardValues) {
   }
   bytes += "-9223372036854775808";  // and no final line feed
   const std::string& want = program_output(bytes);
-  for (std::size_t offset = 0; offset < 8; ++offset) {
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{3}}) {
     SCOPED_TRACE(offset);
     EXPECT_EQ(first_difference(entries_output(level(), bytes, offset), want), "");
   }
