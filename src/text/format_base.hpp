@@ -86,8 +86,11 @@ inline char* write_signed(char* out, std::int64_t v) {
 // divisor, '=', '*' and the line feed.
 inline constexpr std::size_t max_result_length = 20 + 1 + 20 + 1 + 19 + 1;
 
-// Room format_result() needs at out: digits are stored 8 bytes at a time,
-// so up to 7 bytes past the line may be overwritten.
+// Room format_result() and format_even_result() need at out: their stores
+// stay below out + format_room. Digits are stored 8 bytes at a time, up
+// to 7 bytes past a line; where the level copies or halves the value text
+// with 32-byte vectors, the stores reach 32 bytes past where they start,
+// which for a short line is further past its end, but never beyond this.
 inline constexpr std::size_t format_room = max_result_length + 7;
 
 // How many bytes from the start of a non-empty value_text the formatting
