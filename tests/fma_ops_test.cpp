@@ -9,7 +9,8 @@
 #include <random>
 
 #include "nt/fma.hpp"
-#include "nt/fma_ops.hpp"
+#include "nt/fma_ops_emulated.hpp"
+#include "nt/fma_ops_x86_64_v3.hpp"
 
 namespace factors {
 namespace {

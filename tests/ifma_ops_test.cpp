@@ -1,7 +1,8 @@
 // IfmaEmulated against 128-bit arithmetic on a table of edge operands
 // crossed with seeded random ones; in the copy built for AVX-512 IFMA, also
 // IfmaNative against IfmaEmulated, bit for bit, on the same operands.
-#include "nt/ifma_ops.hpp"
+#include "nt/ifma_ops_avx512_ifma.hpp"
+#include "nt/ifma_ops_emulated.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,22 +1,21 @@
-// The lane models the lane tests cover, each with the moduli it takes: in
-// the copy built for AVX-512 IFMA (FACTORS_TEST_IFMA_NATIVE) the native
-// IFMA models, elsewhere every model that runs on any processor (SSE2, and
-// the other vector ones on their emulated back ends).
+// The lane models the lane tests cover: every arithmetic of the lane
+// families (nt/families.hpp), each once, with the moduli it takes. In the
+// copy built for AVX-512 IFMA (FACTORS_TEST_IFMA_NATIVE) those of the IFMA
+// family on the native instructions; elsewhere those of every family on
+// back ends any processor runs (SSE2, and the other vector ones emulated).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 
-#include "nt/fma.hpp"
-#include "nt/fma_ops.hpp"
-#include "nt/ifma.hpp"
-#include "nt/ifma_ops.hpp"
-#include "nt/interleaved.hpp"
-#include "nt/montgomery.hpp"
-#include "nt/mul32.hpp"
-#include "nt/mul32_ops.hpp"
-#include "nt/paired.hpp"
+#include "nt/families.hpp"
+#include "nt/fma_ops_emulated.hpp"
+#include "nt/ifma_ops_avx512_ifma.hpp"
+#include "nt/ifma_ops_emulated.hpp"
+#include "nt/lanes.hpp"
+#include "nt/mul32_ops_emulated.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
@@ -28,39 +27,65 @@ struct Model {
   static constexpr std::uint64_t bound = bound_;
 };
 
-inline constexpr std::uint64_t below_2_50 = std::uint64_t{1} << 50,
-                               below_2_62 = std::uint64_t{1} << 62,
-                               below_2_63 = std::uint64_t{1} << 63, any_modulus = ~std::uint64_t{0};
-
-template <class Ops>
-using IfmaModels =
-    std::tuple<Model<Ifma<Ops, 1, ModulusRange::below_2_62>, below_2_50>,
-               Model<Ifma<Ops, 2, ModulusRange::below_2_62>, below_2_62>,
-               Model<Ifma<Ops, 2, ModulusRange::below_2_63>, below_2_63>,
-               Model<Interleaved<Ifma<Ops, 2, ModulusRange::below_2_63>, 2>, below_2_63>,
-               Model<Ifma<Ops, 2, ModulusRange::below_2_64>, any_modulus>>;
-
 #ifdef FACTORS_TEST_IFMA_NATIVE
 static_assert(ifma_native_available(), "the native copy must be built for AVX-512 IFMA");
-using LaneModels = IfmaModels<IfmaNative>;
+using TestedFamilies = std::tuple<IfmaLanes<IfmaNative>>;
 #else
-using LaneModels = std::tuple<
-    Model<Montgomery62, below_2_62>, Model<Montgomery63, below_2_63>,
-    Model<Montgomery64, any_modulus>, Model<Interleaved<Montgomery62, 4>, below_2_62>,
-    Model<Interleaved<Montgomery64, 3>, any_modulus>,
-    Model<Ifma<IfmaEmulated, 1, ModulusRange::below_2_62>, below_2_50>,
-    Model<Ifma<IfmaEmulated, 2, ModulusRange::below_2_62>, below_2_62>,
-    Model<Ifma<IfmaEmulated, 2, ModulusRange::below_2_63>, below_2_63>,
-    Model<Interleaved<Ifma<IfmaEmulated, 2, ModulusRange::below_2_63>, 2>, below_2_63>,
-    Model<Ifma<IfmaEmulated, 2, ModulusRange::below_2_64>, any_modulus>,
-    Model<Fma<FmaEmulated>, below_2_50>, Model<Mul32<Mul32Emulated, ModulusRange::below_2_62>, below_2_62>,
-    Model<Interleaved<Mul32<Mul32Emulated, ModulusRange::below_2_63>, 2>, below_2_63>,
-    Model<Paired<Mul32<Mul32Emulated, ModulusRange::below_2_62>, Interleaved<Montgomery62, 2>>,
-          below_2_62>,
-    Model<Mul32<Mul32Sse2, ModulusRange::below_2_62>, below_2_62>,
-    Model<Paired<Mul32<Mul32Sse2, ModulusRange::below_2_63>, Interleaved<Montgomery63, 2>>,
-          below_2_63>>;
+using TestedFamilies = std::tuple<OneValueLanes<BaselineLanes>, BaselineLanes,
+                                  FmaLanes<FmaEmulated, Mul32Emulated>, IfmaLanes<IfmaEmulated>>;
 #endif
+
+namespace detail {
+
+// The largest modulus each class takes, plus one (or all ones).
+constexpr std::uint64_t class_bound(ModulusClass c) {
+  return c == ModulusClass::below_2_50   ? std::uint64_t{1} << 50
+         : c == ModulusClass::below_2_62 ? std::uint64_t{1} << 62
+         : c == ModulusClass::below_2_63 ? std::uint64_t{1} << 63
+                                         : ~std::uint64_t{0};
+}
+
+// Model<A, bound> added to the tuple of models Ms, where a model already
+// there takes the new bound: classes come lowest first, so a model that a
+// family runs in several classes takes the moduli of the highest.
+template <class Ms, class A, std::uint64_t bound>
+struct AddModel;
+template <class A, std::uint64_t bound, class... Ms>
+struct AddModel<std::tuple<Ms...>, A, bound> {
+  static constexpr bool seen = (std::is_same_v<typename Ms::Arithmetic, A> || ...);
+  using type = std::conditional_t<
+      seen,
+      std::tuple<std::conditional_t<std::is_same_v<typename Ms::Arithmetic, A>, Model<A, bound>,
+                                    Ms>...>,
+      std::tuple<Ms..., Model<A, bound>>>;
+};
+
+template <class Ms, class F, ModulusClass c>
+using AddRow = typename AddModel<
+    typename AddModel<typename AddModel<Ms, PrimeLanes<F, c>, class_bound(c)>::type,
+                      CurveLanes<F, c>, class_bound(c)>::type,
+    WideCurveLanes<F, c>, class_bound(c)>::type;
+
+template <class Ms, class F>
+using AddFamily =
+    AddRow<AddRow<AddRow<AddRow<Ms, F, ModulusClass::below_2_50>, F, ModulusClass::below_2_62>, F,
+                  ModulusClass::below_2_63>,
+           F, ModulusClass::below_2_64>;
+
+template <class Ms, class Families>
+struct AllModels;
+template <class Ms>
+struct AllModels<Ms, std::tuple<>> {
+  using type = Ms;
+};
+template <class Ms, class F, class... More>
+struct AllModels<Ms, std::tuple<F, More...>> {
+  using type = typename AllModels<AddFamily<Ms, F>, std::tuple<More...>>::type;
+};
+
+}  // namespace detail
+
+using LaneModels = typename detail::AllModels<std::tuple<>, TestedFamilies>::type;
 
 // The arithmetic of model i.
 template <std::size_t i>

@@ -16,7 +16,7 @@
 #include "lane_kit.hpp"
 #include "lane_models.hpp"
 #include "nt/ifma.hpp"
-#include "nt/ifma_ops.hpp"
+#include "nt/ifma_ops_emulated.hpp"
 #include "nt/lanes.hpp"
 #include "nt/plan.hpp"
 #include "reference.hpp"

@@ -9,7 +9,8 @@
 #include <random>
 
 #include "nt/mul32.hpp"
-#include "nt/mul32_ops.hpp"
+#include "nt/mul32_ops_emulated.hpp"
+#include "nt/mul32_ops_x86_64_v3.hpp"
 
 namespace factors {
 namespace {

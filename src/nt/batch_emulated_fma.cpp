@@ -2,6 +2,8 @@
 #include "nt/emulated.hpp"
 #include "nt/engine.hpp"
 #include "nt/families.hpp"
+#include "nt/fma_ops_emulated.hpp"
+#include "nt/mul32_ops_emulated.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

@@ -2,6 +2,7 @@
 #include "nt/emulated.hpp"
 #include "nt/engine.hpp"
 #include "nt/families.hpp"
+#include "nt/ifma_ops_emulated.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN

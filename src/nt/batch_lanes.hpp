@@ -7,6 +7,9 @@
 #include "level.hpp"
 #include "nt/ecm.hpp"
 #include "nt/families.hpp"
+#include "nt/fma_ops_x86_64_v3.hpp"
+#include "nt/ifma_ops_avx512_ifma.hpp"
+#include "nt/mul32_ops_x86_64_v3.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
@@ -14,18 +17,13 @@ FACTORS_LEVEL_BEGIN
 // Eight values per vector where the level has AVX-512 IFMA; where it has
 // AVX2 and FMA, four per vector (doubles below 2^50, 64-bit integers to
 // 2^63) and scalar registers above; else scalar and SSE2 registers.
-#if defined(__AVX512F__) && defined(__AVX512IFMA__)
-using BatchLanes = IfmaLanes<IfmaNative>;
-#elif defined(__AVX2__) && defined(__FMA__)
-using BatchLanes = FmaLanes<FmaNative, Mul32Native>;
-#else
-using BatchLanes = BaselineLanes;
-#endif
+using BatchLanes = ByIsa<BaselineLanes, FmaLanes<FmaNative, Mul32Native>,
+                         FmaLanes<FmaNative, Mul32Native>, IfmaLanes<IfmaNative>>;
 
 using OneValueFamily = OneValueLanes<BatchLanes>;
 
 #define FACTORS_BATCH_CURVES(prefix, c)                                                       \
-  prefix template void ecm_curves(const BatchLanes::Curves<ModulusClass::c>&, const u64*, \
+  prefix template void ecm_curves(const CurveLanes<BatchLanes, ModulusClass::c>&, const u64*, \
                                   const u64*, const EcmPlan&, u64*);
 #define FACTORS_EACH_BATCH_CURVES(prefix) \
   FACTORS_BATCH_CURVES(prefix, below_2_50)   \

@@ -15,7 +15,7 @@
 //      up to early_trial_bound (plan.hpp); the rest is split by
 //      Pollard-Brent below rho_below (in a batch, a walk per lane, refilled
 //      as each composite splits), or waits for curves.
-//  (4) ECM runs on the waiting composites of one class and one plan, a
+//  (4) ECM runs (nt/curve_queue.hpp) on the waiting composites of one class and one plan, a
 //      curve per lane; a lane whose composite splits, or moves on to its
 //      next plan, takes the next waiting one at once; with none left, it
 //      runs another curve of a composite still in progress. Both parts of a
@@ -52,6 +52,7 @@
 #include "nt/assert.hpp"
 #include "nt/bounded_vector.hpp"
 #include "nt/bpsw.hpp"
+#include "nt/curve_queue.hpp"
 #include "nt/ecm.hpp"
 #include "nt/further_trial.hpp"
 #include "nt/lanes.hpp"
@@ -76,17 +77,13 @@ constexpr std::size_t most_primes_above_trial_bound() {
 inline constexpr std::size_t max_pieces_per_value = most_primes_above_trial_bound();
 static_assert(max_pieces_per_value == 6, "1031^6 < 2^64 < 1031^7");
 
-// Family: for each ModulusClass c, `typename Family::template Prime<c>` tests
-// primality and `typename Family::template Curves<c>` runs curves; both are
-// lane arithmetics for moduli of that class. Family::vector<c>, whether
-// they are vectors, picks the ECM bounds (nt/plan.hpp);
-// Family::rho_in_lanes, whether Pollard's rho walks a composite a lane (on
-// Curves<below_2_50>) or one at a time. hard_values: how many values that
-// trial division does not settle go through (2) to (5) at once.
+// Family: the lane arithmetics of each modulus class (nt/families.hpp).
+// hard_values: how many values that trial division does not settle go
+// through (2) to (5) at once.
 //
 // An Engine holds its lists in itself (sizeof grows with hard_values, 384
 // bytes a value) and allocates nothing.
-template <class Family, std::size_t hard_values>
+template <LaneFamily Family, std::size_t hard_values>
 class Engine {
  public:
   // Leaves the lists' storage uninitialised, even as Engine().
@@ -103,8 +100,7 @@ class Engine {
       const std::size_t end = begin + std::min<std::size_t>(values.size() - begin, none);
       out_ = out.subspan(begin);
       // Counted here, not by pieces_.size(): the compiler would reload that
-      // after every store to out, which may alias it (8-10% more time on
-      // batches that trial division settles).
+      // after every store to out, which may alias it.
       for (std::size_t hard = 0; i < end && hard < hard_values; ++i) {
         const u64 n = values[i];
         if ((n & 1) == 0) {
@@ -132,60 +128,38 @@ class Engine {
           curves<ModulusClass::below_2_63>(plan);
           curves<ModulusClass::below_2_64>(plan);
         }
-        // Every job of this round is done: each plan's curves ran until
-        // their composites split or moved on to a later plan of the round.
         jobs_.clear();
       }
     }
   }
 
  private:
-  struct Piece {
-    u64 n;
-    std::uint32_t slot;   // the value it came from
-    bool small = false;   // every prime of it was found by one curve
-  };
+  // The capacities, for a chunk of hard_values values. The pieces of a
+  // value that are in play at once (in pieces_, waiting_, walking_ or a
+  // job not done) are disjoint factors of it: each split leaves two parts
+  // whose product divides the whole, a root replaces a power, and a piece
+  // found prime or with a small prime leaves play. Their primes all exceed
+  // trial_bound, so there are at most max_pieces_per_value of them, and at
+  // most half as many composites.
+  //  - pieces_ and waiting_ hold pieces in play alone: max_pieces_per_value
+  //    a value. (waiting_ is filled from pieces_ by classify(), and not
+  //    added to until it is cleared.)
+  //  - walking_ and jobs_ take composites of waiting_ in one round (both
+  //    are emptied at its end): half of that a value.
+  static constexpr std::size_t max_pieces = hard_values * max_pieces_per_value;
+  static constexpr std::size_t max_composites = hard_values * (max_pieces_per_value / 2);
 
-  static constexpr std::uint32_t none = ~std::uint32_t{0};
+  using Jobs = CurveQueue<max_composites>;
+  using Job = typename Jobs::Job;
+  friend Jobs;
+  static constexpr std::uint32_t none = Jobs::none;
 
-  // Whether Family has wider lanes for composites that take many curves,
-  // and after how many curves of a plan they move there.
-  static constexpr bool escalates = requires { Family::escalate_after; };
-  static constexpr std::uint32_t escalate_after() {
-    if constexpr (escalates) return Family::escalate_after;
-    return ~std::uint32_t{0};
-  }
-
-  // A composite on its way through ECM.
-  struct Job {
-    Piece piece;
-    SplitRoute route;
-    std::uint32_t sigma = 2;           // the next curve's parameter
-    std::uint32_t started = 0;         // curves started at this step
-    std::uint32_t finished = 0;        // and finished
-    std::uint8_t step = 0;             // index into route.steps
-    std::uint8_t lanes = 0;            // lanes running its curves now
-    bool done = false;
-    bool wide = false;                 // its curves run on the wider lanes
-    std::uint8_t whole = 0;            // curves that found all its primes
-    std::uint32_t next = none;         // the job after it in its queue
-  };
-
-  // Whether the job still takes curves of this plan on these lanes.
-  static bool on_these_lanes(const Job& job, std::size_t plan_index, bool wide) {
-    return !job.done && job.route.steps[job.step].plan == plan_index && job.wide == wide;
-  }
-
-  // The jobs waiting for one plan's curves in one class, in the order they
-  // came, linked by Job::next: a job is in one queue at a time.
-  struct Queue {
-    std::uint32_t head = none;
-    std::uint32_t tail = none;
-  };
+  // Whether Family has wider lanes for composites that take many curves.
+  static constexpr bool escalates = Family::escalate_after != never_escalate;
 
   // How far the trial before any curve goes for n (plan.hpp).
   static std::uint32_t early_trial(u64 n) {
-    return early_trial_bound(n, Family::template vector<ModulusClass::below_2_50>);
+    return early_trial_bound(n, Family::template plan_table<ModulusClass::below_2_50>);
   }
 
   void candidate(const Piece& p) { out_[p.slot] = std::min(out_[p.slot], p.n); }
@@ -239,7 +213,7 @@ class Engine {
   // (3) for one modulus class.
   template <ModulusClass c>
   void test() {
-    using A = typename Family::template Prime<c>;
+    using A = PrimeLanes<Family, c>;
     constexpr std::size_t width = A::width;
     const std::span<Piece> waiting = waiting_.span(class_start_[static_cast<std::size_t>(c)],
                                                    class_start_[static_cast<std::size_t>(c) + 1]);
@@ -281,9 +255,7 @@ class Engine {
           else
             split(p, pollard_brent(Montgomery64(p.n)));
         } else {
-          const SplitRoute route = split_route(p.n);
-          jobs_.push_back(Job{p, route});
-          enqueue(queue(c, route.steps[0].plan), static_cast<std::uint32_t>(jobs_.size() - 1));
+          jobs_.add(p, c);
         }
       }
     }
@@ -294,12 +266,9 @@ class Engine {
   void walks() {
     if constexpr (Family::rho_in_lanes) {
       static_assert(rho_below <= u64{1} << 50, "the walks run in the class below 2^50");
-      using A = typename Family::template Curves<ModulusClass::below_2_50>;
+      using A = CurveLanes<Family, ModulusClass::below_2_50>;
       using Value = typename A::Value;
       constexpr std::size_t width = A::width;
-      // Steps between gcds: enough to amortise them, few enough that a
-      // lane waits little once its walk has met a cycle.
-      constexpr int block = 32;
       if (walking_.empty()) return;
       std::size_t next = 0;
       std::array<Piece, width> lane{};
@@ -333,7 +302,7 @@ class Engine {
           w.q[i] = one[i];
           w.steps[i] = 0;
         }
-        rho_block(a, w, c, block, product);
+        rho_block(a, w, c, rho_lane_block, product);
         for (std::size_t i = 0; i < width; ++i) {
           if (!live[i]) continue;
           u64 f = gcd(product[i], n[i]);
@@ -352,104 +321,25 @@ class Engine {
   // (4) for one modulus class and plan: on the family's curve lanes, and
   // for a family that has wider ones, there for the composites that have
   // taken escalate_after curves of the plan without a split.
-  // The queues are tested here, where it is cheap: a call to run_curves()
-  // sets up its large frame even to find nothing to do, and the one-value
-  // engine makes it for every class and plan (a prime's search 15% slower).
+  // The queues are tested here, where it is cheap: a call to run() sets up
+  // its large frame even to find nothing to do, and the one-value engine
+  // makes it for every class and plan.
   template <ModulusClass c>
   void curves(std::size_t plan_index) {
-    if (queue(c, plan_index).head != none)
-      run_curves<typename Family::template Curves<c>, c, false>(plan_index);
+    const EcmPlan& plan = ecm_plans<Family::template plan_table<c>>()[plan_index];
+    if (jobs_.waiting(c, plan_index, false))
+      jobs_.template run<CurveLanes<Family, c>, c, false>(plan_index, plan,
+                                                          Family::escalate_after, *this);
     if constexpr (escalates)
-      if (wide_queue(c, plan_index).head != none)
-        run_curves<typename Family::template WideCurves<c>, c, true>(plan_index);
-  }
-
-  template <class A, ModulusClass c, bool wide>
-  void run_curves(std::size_t plan_index) {
-    constexpr std::size_t width = A::width;
-    Queue& waiting = wide ? wide_queue(c, plan_index) : queue(c, plan_index);
-    const EcmPlan& plan = ecm_plans<Family::template vector<c>>()[plan_index];
-    std::uint32_t next = waiting.head;
-    std::array<std::uint32_t, width> lane;
-    lane.fill(none);
-    for (;;) {
-      // Fill the free lanes: the next waiting composite, or another curve
-      // of one in progress.
-      for (auto& l : lane) {
-        if (l != none) continue;
-        while (next != none && jobs_[next].done) next = jobs_[next].next;
-        if (next != none) {
-          l = next;
-          next = jobs_[l].next;
-        } else {
-          l = least_served<width, wide>(lane, plan_index);
-          if (l == none) continue;
-        }
-        ++jobs_[l].lanes;
-      }
-      std::array<u64, width> n{}, sigma{}, found{};
-      std::uint32_t any = none;
-      for (std::size_t i = 0; i < width; ++i) {
-        if (lane[i] == none) continue;
-        Job& job = jobs_[lane[i]];
-        any = lane[i];
-        n[i] = job.piece.n;
-        sigma[i] = job.sigma++;
-        ++job.started;
-      }
-      if (any == none) break;
-      // Free lanes run a copy of a live lane's curve; its answer is unused.
-      for (std::size_t i = 0; i < width; ++i) {
-        if (lane[i] != none) continue;
-        n[i] = jobs_[any].piece.n;
-        sigma[i] = 2;
-      }
-      ecm_curves(A(n.data()), n.data(), sigma.data(), plan, found.data());
-      // Every lane's curve counts before a composite moves on.
-      for (std::size_t i = 0; i < width; ++i) {
-        if (lane[i] == none) continue;
-        Job& job = jobs_[lane[i]];
-        ++job.finished;
-        if (on_these_lanes(job, plan_index, wide)) take(job, found[i], plan_index);
-      }
-      for (std::size_t i = 0; i < width; ++i) {
-        if (lane[i] == none) continue;
-        Job& job = jobs_[lane[i]];
-        // A composite split by another lane, moved on to its next plan or
-        // to the wider lanes, leaves these lanes.
-        if (on_these_lanes(job, plan_index, wide)) {
-          const EcmStep step = job.route.steps[job.step];
-          if (step.curves != 0 && job.finished >= step.curves) {
-            // On to the next plan; its queue runs after this one, in this
-            // round.
-            ++job.step;
-            FACTORS_ASSERT(job.route.steps[job.step].plan > plan_index);
-            job.started = job.finished = 0;
-            enqueue(queue(c, job.route.steps[job.step].plan), lane[i]);
-          } else if (job.sigma >= max_curves + 2) {
-            job.done = true;
-            split(job.piece, pollard_brent(Montgomery64(job.piece.n)));
-          } else if (!wide && step.curves == 0 && job.finished >= escalate_after()) {
-            // Its curves go on in the wider lanes, after this plan's
-            // narrow ones.
-            job.wide = true;
-            enqueue(wide_queue(c, plan_index), lane[i]);
-          } else {
-            continue;  // the lane keeps its composite
-          }
-        }
-        --job.lanes;
-        lane[i] = none;
-      }
-    }
-    waiting = Queue{};
+      if (jobs_.waiting(c, plan_index, true))
+        jobs_.template run<WideCurveLanes<Family, c>, c, true>(plan_index, plan,
+                                                               Family::escalate_after, *this);
   }
 
   // A curve's gcd f for a job: a proper factor splits it. f = n means the
   // curve found every prime at once, which hints that they are all small:
-  // trial division past trial_bound looks for the least of them at the
-  // first such curve, and again further once such curves are telling
-  // (whole_gcds_telling), when a bounded walk then splits n, once a job.
+  // what that leads to, trial division past trial_bound and a bounded walk,
+  // is whole_gcd_step()'s (plan.hpp), the walk once a job.
   void take(Job& job, u64 f, std::size_t plan_index) {
     const Piece& p = job.piece;
     if (f != 1 && f != p.n) {
@@ -458,28 +348,19 @@ class Engine {
       return;
     }
     if (f != p.n || job.whole == whole_gcd_checked) return;
-    // Trial division costs less than a curve, so from first_whole_trial_from
-    // the first such curve already calls it, to the cube root of n, below
-    // which a value of three or more primes has its least. The walk, which
-    // may cost several curves, waits for the curves to tell; the trial then
-    // looks as far as it goes, unless it already has (past bound^3, about
-    // 2^43, the cube root is past its bound) or n is below
-    // first_whole_trial_from, where it stops at the cube root too (the
-    // walk soon finds a prime up to 2^19). Neither runs where the trial
-    // before the curves went to the bound.
-    const bool large = p.n >= first_whole_trial_from;
-    const bool first = job.whole++ == 0 && large;
-    const bool telling = job.whole >= whole_gcds_telling(p.n, plan_index);
-    const std::uint32_t bound = further_trial_bound;
-    const std::uint32_t tried = early_trial(p.n);
-    if (tried < bound && (first || (telling && p.n < u64{bound} * bound * bound))) {
-      if (const u64 d = further_trial_divide(p.n, tried, bound, !(telling && large)); d != 0) {
+    const WholeGcdStep step =
+        whole_gcd_step(p.n, plan_index, ++job.whole,
+                       Family::template plan_table<ModulusClass::below_2_50>);
+    if (step.trial_below > step.trial_from) {
+      if (const u64 d =
+              further_trial_divide(p.n, step.trial_from, step.trial_below, step.to_cube_root);
+          d != 0) {
         job.done = true;
         candidate({d, p.slot});
         return;
       }
     }
-    if (!telling) return;
+    if (!step.walk) return;
     job.whole = whole_gcd_checked;
     if (const u64 g = split_small(p.n); g != 0) {
       job.done = true;
@@ -487,55 +368,11 @@ class Engine {
     }
   }
 
-  // A composite in progress that may take one more curve at this step, the
-  // one on the fewest lanes; none if there is none.
-  template <std::size_t width, bool wide>
-  std::uint32_t least_served(const std::array<std::uint32_t, width>& lane,
-                             std::size_t plan_index) const {
-    std::uint32_t best = none;
-    for (const std::uint32_t l : lane) {
-      if (l == none) continue;
-      const Job& job = jobs_[l];
-      if (!on_these_lanes(job, plan_index, wide)) continue;
-      const EcmStep step = job.route.steps[job.step];
-      if (step.curves != 0 && job.started >= step.curves) continue;
-      if (best == none || job.lanes < jobs_[best].lanes) best = l;
-    }
-    return best;
-  }
-
-  Queue& queue(ModulusClass c, std::size_t plan) {
-    return queues_[static_cast<std::size_t>(c)][plan];
-  }
-  Queue& wide_queue(ModulusClass c, std::size_t plan) {
-    return wide_queues_[static_cast<std::size_t>(c)][plan];
-  }
-
-  // Appends a job whose last queue, if any, is done with it.
-  void enqueue(Queue& q, std::uint32_t job) {
-    jobs_[job].next = none;
-    (q.tail == none ? q.head : jobs_[q.tail].next) = job;
-    q.tail = job;
-  }
+  // After max_curves curves: Pollard-Brent, which always ends.
+  void give_up(Job& job) { split(job.piece, pollard_brent(Montgomery64(job.piece.n))); }
 
   // Job::whole once the small primes were looked for.
   static constexpr std::uint8_t whole_gcd_checked = 0xff;
-
-  // The capacities, for a chunk of hard_values values. The pieces of a
-  // value that are in play at once (in pieces_, waiting_, walking_ or a
-  // job not done) are disjoint factors of it: each split leaves two parts
-  // whose product divides the whole, a root replaces a power, and a piece
-  // found prime or with a small prime leaves play. Their primes all exceed
-  // trial_bound, so there are at most max_pieces_per_value of them, and at
-  // most half as many composites.
-  //  - pieces_ and waiting_ hold pieces in play alone: max_pieces_per_value
-  //    a value. (waiting_ is filled from pieces_ by classify(), and not
-  //    added to until it is cleared.)
-  //  - walking_ and jobs_ take composites of waiting_ in one round (both
-  //    are emptied at its end): half of that a value.
-  static constexpr std::size_t max_pieces = hard_values * max_pieces_per_value;
-  static constexpr std::size_t max_composites = hard_values * (max_pieces_per_value / 2);
-  static_assert(max_composites <= none, "jobs are numbered by std::uint32_t");
 
   std::span<u64> out_;
   BoundedVector<Piece, max_pieces> pieces_;
@@ -544,25 +381,12 @@ class Engine {
   BoundedVector<Piece, max_pieces> waiting_;
   std::array<std::size_t, modulus_classes + 1> class_start_;
   BoundedVector<Piece, max_composites> walking_;  // composites for Pollard's rho in lanes
-  BoundedVector<Job, max_composites> jobs_;
-  std::array<std::array<Queue, ecm_plan_count>, modulus_classes> queues_{};
-  std::array<std::array<Queue, ecm_plan_count>, modulus_classes> wide_queues_{};
+  Jobs jobs_;
 };
-
-// The batch engines' sizes. Chunks of 1024 hard values, as many as the
-// benchmarks' batches hold, kept the batch as fast as with no limit; 256
-// cost 10-15% on values that split over several rounds (smooth values,
-// p^3, p^2 q), 128 35-40%, 64 70-90%, since each round's last composites
-// leave lanes idle. The large engine works in a buffer of the library's
-// (EngineBuffer); a batch of no more values than the small one takes, or
-// one that finds every buffer in use, has the small one on the stack
-// (25 KiB, beside the 40-135 KiB of the lanes' own frames).
-inline constexpr std::size_t large_batch_hard_values = 1024;
-inline constexpr std::size_t small_batch_hard_values = 64;
 
 namespace detail {
 // Out of line, so that its engine is on the stack only when it runs.
-template <class Family>
+template <LaneFamily Family>
 [[gnu::noinline]] void run_small_batch(std::span<const u64> values, std::span<u64> out) {
   using Small = Engine<Family, small_batch_hard_values>;
   static_assert(sizeof(Small) <= 25 * 1024, "the most a batch keeps on its caller's stack");
@@ -571,8 +395,10 @@ template <class Family>
 }  // namespace detail
 
 // least_prime_factors() (nt/smallest_factor.hpp) on the lanes of Family, in
-// one chunk after another; allocates nothing.
-template <class Family>
+// one chunk after another (in chunks of large_batch_hard_values, in a buffer
+// of the library's, or of small_batch_hard_values on the stack; plan.hpp);
+// allocates nothing.
+template <LaneFamily Family>
 void run_batch(std::span<const u64> values, std::span<u64> out) {
   using Large = Engine<Family, large_batch_hard_values>;
   static_assert(sizeof(Large) <= engine_buffer_size && alignof(Large) <= engine_buffer_align);

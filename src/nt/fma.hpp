@@ -1,6 +1,6 @@
 // Fma<Ops>: modular arithmetic on four moduli below 2^50 at once, one per
 // double of a 256-bit vector, with fused multiply-adds (Ops:
-// nt/fma_ops.hpp, native or emulated). Hot: mul().
+// nt/fma_ops.hpp's back ends). Hot: mul().
 //
 // Residues are integers in (-n, n), held exactly, with no Montgomery form:
 // to() and from() only move between that range and [0, n). A product

@@ -1,6 +1,6 @@
-// Ifma<Ops, digits, lazy>: Montgomery arithmetic on eight moduli at once, one
+// Ifma<Ops, digits, range>: Montgomery arithmetic on eight moduli at once, one
 // per 64-bit lane of a 512-bit vector, with the 52-bit multiply-adds of
-// AVX-512 IFMA (Ops: nt/ifma_ops.hpp, native or emulated). Hot: mul().
+// AVX-512 IFMA (Ops: nt/ifma_ops.hpp's back ends). Hot: mul().
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include "nt/assert.hpp"
 #include "nt/lanes.hpp"
 #include "nt/montgomery.hpp"
+#include "nt/residues.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
@@ -20,17 +21,17 @@ FACTORS_LEVEL_BEGIN
 // that 4n^2 < n R, or 2 (R = 2^104). range below_2_62: lazy residues in
 // [0, 2n): a product of two is below n R, so REDC ends in [0, 2n) without
 // a correction, and a sum of two must stay below 2^64, hence n < 2^62.
-// below_2_63: residues in [0, n), and each product takes a correction;
-// sums come back into range by an unsigned minimum (x - bound wraps to a
-// huge value exactly when x < bound). below_2_64: residues in [0, n) too,
-// but a sum, and REDC's result for n near 2^64, may pass 2^64: the carry
-// out joins the comparison with n, at two or three instructions more an
-// operation than below 2^63, where this range would otherwise run in
-// scalar registers at a third of the speed.
+// below_2_63: residues in [0, n), and each product takes a correction.
+// below_2_64: residues in [0, n) too, but a sum, and REDC's result for n
+// near 2^64, may pass 2^64: the carry joins the comparison with n, at an
+// instruction or two more an operation than below 2^63, where this range
+// would otherwise run in scalar registers at a third of the speed. Sums and
+// differences follow nt/residues.hpp.
 template <class Ops, int digits, ModulusRange range>
 class Ifma {
-  static constexpr bool lazy = range == ModulusRange::below_2_62;
-  static constexpr bool wide = range == ModulusRange::below_2_64;
+  using Rules = Residues<range>;
+  static constexpr bool lazy = Rules::lazy;
+  static constexpr bool wide = Rules::wide;
   static_assert(digits == 2 || range == ModulusRange::below_2_62, "one digit is for n < 2^50");
 
  public:
@@ -50,7 +51,7 @@ class Ifma {
       FACTORS_ASSERT(wide || n < (lazy ? u64{1} << 62 : u64{1} << 63));
       lo[i] = n & low52;
       hi[i] = n >> 52;
-      bound[i] = lazy ? 2 * n : n;
+      bound[i] = Rules::bound(n);
       // -n^-1 mod 2^52, so that t + m n is divisible by 2^52.
       neg_inv[i] = (0 - inverse_mod_2_64(n)) & low52;
       const u64 r = static_cast<u64>((u128{1} << (52 * digits)) % n);
@@ -70,9 +71,7 @@ class Ifma {
   FACTORS_FORCE_INLINE Value to(const Value& a) const { return mul(a, r2_); }
   // Montgomery form -> plain residues in [0, n).
   FACTORS_FORCE_INLINE Value from(const Value& a) const {
-    const Value r = mul(a, Ops::set1(1));
-    if constexpr (lazy) return canonical(r);
-    return r;
+    return Rules::template canonical<Ops>(mul(a, Ops::set1(1)), n_);
   }
 
   FACTORS_FORCE_INLINE Value mul(const Value& a, const Value& b) const {
@@ -80,29 +79,16 @@ class Ifma {
   }
   FACTORS_FORCE_INLINE Value sqr(const Value& a) const { return mul(a, a); }
   FACTORS_FORCE_INLINE Value add(const Value& a, const Value& b) const {
-    const Value s = Ops::add(a, b);
-    if constexpr (wide) {
-      // Past n, or past 2^64 (then s wrapped below a): take n off.
-      const auto over = static_cast<typename Ops::Mask>(Ops::cmplt(s, a) | ~Ops::cmplt(s, n_));
-      return Ops::blend(over, s, Ops::sub(s, n_));
-    }
-    return Ops::min(s, Ops::sub(s, bound_));
+    return Rules::template add<Ops>(a, b, n_, bound_);
   }
   FACTORS_FORCE_INLINE Value sub(const Value& a, const Value& b) const {
-    if constexpr (wide) {
-      const Value d = Ops::sub(a, b);
-      return Ops::blend(Ops::cmplt(a, b), d, Ops::add(d, n_));
-    }
-    const Value d = Ops::add(Ops::sub(a, b), bound_);
-    return Ops::min(d, Ops::sub(d, bound_));
+    return Rules::template sub<Ops>(a, b, n_, bound_);
   }
   FACTORS_FORCE_INLINE static Value select(Mask m, const Value& a, const Value& b) {
     return Ops::blend(static_cast<typename Ops::Mask>(m), b, a);
   }
-  // Only lazy residues have two representatives.
   FACTORS_FORCE_INLINE Mask equal(const Value& a, const Value& b) const {
-    if constexpr (lazy) return Ops::cmpeq(canonical(a), canonical(b));
-    return Ops::cmpeq(a, b);
+    return Rules::template equal<Ops>(a, b, n_);
   }
   FACTORS_FORCE_INLINE static Mask bit(const Value& a, int b) {
     const Value one_bit = Ops::set1(u64{1} << b);
@@ -113,9 +99,6 @@ class Ifma {
 
  private:
   static constexpr u64 low52 = (u64{1} << 52) - 1;
-
-  // [0, 2n) -> [0, n).
-  FACTORS_FORCE_INLINE Value canonical(const Value& a) const { return Ops::min(a, Ops::sub(a, n_)); }
 
   // a b R^-1 mod n for a b < n R: in [0, 2n) for lazy residues, in [0, n)
   // for the others.
@@ -158,7 +141,7 @@ class Ifma {
             ~Ops::cmplt(top, Ops::set1(u64{1} << 12)) | ~Ops::cmplt(r, n_));
         return Ops::blend(over, r, Ops::sub(r, n_));
       }
-      return canonical(r);
+      return Ops::mod_sub(r, n_, n_);
     }
   }
 

@@ -1,7 +1,11 @@
 // The lane arithmetic that primality testing and ECM are written over:
-// Montgomery multiplication on `width` lanes at once, each lane with its own
-// odd modulus. Models: Montgomery (one lane), Interleaved (several moduli in
-// scalar registers) and Ifma (eight per AVX-512 vector).
+// modular multiplication on `width` lanes at once, each lane with its own
+// odd modulus, and the lane family, the arithmetics the engine takes for
+// each modulus class. Models: Montgomery (one lane, nt/montgomery.hpp),
+// Mul32 (Montgomery from 32-bit multiplies, in AVX2 or SSE2 vectors), Ifma
+// (eight per AVX-512 IFMA vector), Fma (doubles, below 2^50); the
+// combinators Interleaved (several of one model side by side) and Paired
+// (two models side by side). Families: nt/families.hpp.
 #pragma once
 
 #include <concepts>
@@ -10,6 +14,7 @@
 
 #include "level.hpp"
 #include "nt/force_inline.hpp"
+#include "nt/plan.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
@@ -60,6 +65,41 @@ FACTORS_FORCE_INLINE inline typename A::Value select_bit(const typename A::Value
   else
     return A::select(A::bit(bits, k), a, b);
 }
+
+// A family's escalate_after where it has no wider lanes.
+inline constexpr std::uint32_t never_escalate = ~std::uint32_t{0};
+
+// A lane family: for each ModulusClass c, F::Models<c> names the lane
+// arithmetics for moduli of that class (nt/families.hpp): Prime tests
+// primality, Curves runs curves, and WideCurves takes the curves of a
+// composite still unsplit after escalate_after curves of a plan
+// (never_escalate: no such move, and WideCurves is Curves). plan_table<c>
+// picks the ECM bounds of c's curves (nt/plan.hpp); rho_in_lanes, whether
+// Pollard's rho walks a composite a lane (on Curves<below_2_50>) or one at
+// a time.
+template <class F, ModulusClass c>
+concept LaneFamilyClass = requires {
+  requires LaneArithmetic<typename F::template Models<c>::Prime>;
+  requires LaneArithmetic<typename F::template Models<c>::Curves>;
+  requires LaneArithmetic<typename F::template Models<c>::WideCurves>;
+  { F::template plan_table<c> } -> std::convertible_to<PlanTable>;
+};
+
+template <class F>
+concept LaneFamily = LaneFamilyClass<F, ModulusClass::below_2_50> &&
+                     LaneFamilyClass<F, ModulusClass::below_2_62> &&
+                     LaneFamilyClass<F, ModulusClass::below_2_63> &&
+                     LaneFamilyClass<F, ModulusClass::below_2_64> && requires {
+                       { F::rho_in_lanes } -> std::convertible_to<bool>;
+                       { F::escalate_after } -> std::convertible_to<std::uint32_t>;
+                     };
+
+template <class F, ModulusClass c>
+using PrimeLanes = typename F::template Models<c>::Prime;
+template <class F, ModulusClass c>
+using CurveLanes = typename F::template Models<c>::Curves;
+template <class F, ModulusClass c>
+using WideCurveLanes = typename F::template Models<c>::WideCurves;
 
 FACTORS_LEVEL_END
 }  // namespace factors

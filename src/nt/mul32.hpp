@@ -1,6 +1,6 @@
 // Mul32<Ops, range>: Montgomery arithmetic (R = 2^64) on four moduli below
 // 2^63 at once, one per 64-bit lane of a 256-bit vector, from the 32 x 32 ->
-// 64-bit multiplies of AVX2 (Ops: nt/mul32_ops.hpp, native or emulated).
+// 64-bit multiplies of AVX2 (Ops: nt/mul32_ops.hpp's back ends).
 // Hot: mul().
 //
 // Processors without AVX-512 multiply one 64 x 64 -> 128-bit product at a
@@ -20,6 +20,7 @@
 #include "nt/force_inline.hpp"
 #include "nt/lanes.hpp"
 #include "nt/montgomery.hpp"
+#include "nt/residues.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
@@ -27,11 +28,13 @@ FACTORS_LEVEL_BEGIN
 // range below_2_62: residues lie in [0, 2n), where a product of two is
 // below n R and REDC ends in [0, 2n) without a correction. below_2_63:
 // residues lie in [0, n), and each product takes a correction. In both,
-// operands stay below 2^63, which every bound below relies on.
+// operands stay below 2^63, which every bound below relies on. Sums and
+// differences follow nt/residues.hpp.
 template <class Ops, ModulusRange range>
 class Mul32 {
   static_assert(range != ModulusRange::below_2_64, "operands must stay below 2^63");
-  static constexpr bool lazy = range == ModulusRange::below_2_62;
+  using Rules = Residues<range>;
+  static constexpr bool lazy = Rules::lazy;
 
  public:
   static constexpr std::size_t width = Ops::width;
@@ -50,7 +53,7 @@ class Mul32 {
       n_hi[i] = n >> 32;
       // -n^-1 mod 2^32, so that t + q n is divisible by 2^32.
       neg_inv[i] = (0 - inverse_mod_2_64(n)) & low32;
-      bound[i] = lazy ? 2 * n : n;
+      bound[i] = Rules::bound(n);
       one[i] = (0 - n) % n;  // 2^64 mod n
     }
     n_ = Ops::load(moduli);
@@ -71,9 +74,7 @@ class Mul32 {
   FACTORS_FORCE_INLINE Value to(const Value& a) const { return mul(a, r2_); }
   // Montgomery form -> plain residues in [0, n).
   FACTORS_FORCE_INLINE Value from(const Value& a) const {
-    const Value r = redc(a, Ops::zero(), Ops::zero());
-    if constexpr (lazy) return canonical(r);
-    return r;
+    return Rules::template canonical<Ops>(redc(a, Ops::zero(), Ops::zero()), n_);
   }
 
   FACTORS_FORCE_INLINE Value mul(const Value& a, const Value& b) const {
@@ -91,12 +92,10 @@ class Mul32 {
     return redc(Ops::mul32(a, a), Ops::add(p01, p01), Ops::mul32(a1, a1));
   }
   FACTORS_FORCE_INLINE Value add(const Value& a, const Value& b) const {
-    return reduce(Ops::add(a, b));
+    return Rules::template add<Ops>(a, b, n_, bound_);
   }
   FACTORS_FORCE_INLINE Value sub(const Value& a, const Value& b) const {
-    // In (-bound, bound): the sign tells whether to add it back.
-    const Value d = Ops::sub(a, b);
-    return Ops::if_negative(d, Ops::add(d, bound_), d);
+    return Rules::template sub<Ops>(a, b, n_, bound_);
   }
   FACTORS_FORCE_INLINE static Value select(Mask m, const Value& a, const Value& b) {
     return Ops::blend(m, b, a);
@@ -106,8 +105,7 @@ class Mul32 {
     return Ops::select_bit(bits, k, a, b);
   }
   FACTORS_FORCE_INLINE Mask equal(const Value& a, const Value& b) const {
-    if constexpr (lazy) return Ops::cmpeq(canonical(a), canonical(b));
-    return Ops::cmpeq(a, b);
+    return Rules::template equal<Ops>(a, b, n_);
   }
   FACTORS_FORCE_INLINE static Mask bit(const Value& a, int k) { return Ops::bit(a, k); }
   Value zero() const { return Ops::zero(); }
@@ -115,18 +113,6 @@ class Mul32 {
 
  private:
   static constexpr u64 low32 = 0xFFFFFFFF;
-
-  // s in [0, 2 bound) -> [0, bound). s - bound lies in [-bound, bound),
-  // within the signed range, as bound < 2^63: its sign tells.
-  FACTORS_FORCE_INLINE Value reduce(const Value& s) const {
-    const Value t = Ops::sub(s, bound_);
-    return Ops::if_negative(t, s, t);
-  }
-  // [0, 2n) -> [0, n).
-  FACTORS_FORCE_INLINE Value canonical(const Value& a) const {
-    const Value t = Ops::sub(a, n_);
-    return Ops::if_negative(t, a, t);
-  }
 
   // t R^-1 mod n for t = p00 + mid 2^32 + p11 2^64 < n R (p00, mid < 2^64,
   // p11 < 2^62): two rounds of word-by-word REDC, each adding q n with q
@@ -151,8 +137,7 @@ class Mul32 {
                              Ops::add(c1, Ops::mul32(q1, n_hi_)));
     if constexpr (lazy) return r;
     // r < 1.5 n: r - n wraps past 2^63 exactly when r < n.
-    const Value t = Ops::sub(r, n_);
-    return Ops::if_negative(t, r, t);
+    return Ops::mod_sub(r, n_, n_);
   }
 
   Value n_, n_hi_, neg_inv_, bound_, one_, r2_;

@@ -1,7 +1,10 @@
-// Every size decision of the search in one place: which Montgomery variant
-// a modulus takes, which method splits a composite, and the ECM bounds,
-// with the tables those bounds imply (stage 1 multiplier, stage 2 pairing)
-// computed at compile time.
+// Every size decision of the search in one place: the bounds of trial
+// division and the chunks it and the batch take, which Montgomery variant
+// a modulus takes, which method splits a composite, what a curve that finds
+// every prime at once leads to, and the ECM bounds, with the tables those
+// bounds imply (stage 1 multiplier, stage 2 pairing) computed at compile
+// time. The kernels and the engine stand below it. Measurements behind the
+// choices: bench/README.md.
 #pragma once
 
 #include <array>
@@ -10,12 +13,30 @@
 #include <cstdint>
 
 #include "level.hpp"
-#include "nt/further_trial.hpp"
 #include "nt/montgomery.hpp"
-#include "nt/trial.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
+
+// Every prime factor below this bound is found by trial division; a value
+// below trial_bound^2 with none is prime.
+inline constexpr std::uint32_t trial_bound = 1024;
+
+// Values below small_bound^2 (2^22) are settled by trial division alone, by
+// the primes below small_bound: cheaper there than a primality test.
+inline constexpr std::uint32_t small_bound = 2048;
+
+// The first few primes divide most values that have a small factor, so
+// they are tested one by one with an early exit; the rest in vectors,
+// those to small_bound (for values below small_bound^2) small_chunk at a
+// time, stopping at the first hit or once past sqrt(n).
+inline constexpr std::size_t trial_early = 8;
+inline constexpr std::size_t small_chunk = 16;
+
+// Primes below this bound are tried by further_trial_divide()
+// (nt/further_trial.hpp), further_chunk at a time.
+inline constexpr std::uint32_t further_trial_bound = 20000;
+inline constexpr std::size_t further_chunk = 16;
 
 // Which Montgomery variant a modulus takes. Below 2^50 a product fits one
 // 52-bit digit of IFMA with room for lazy residues; below 2^62 residues may
@@ -32,12 +53,39 @@ constexpr ModulusClass modulus_class(u64 n) {
                               : ModulusClass::below_2_64;
 }
 
+// The Montgomery range of a modulus class from 2^50.
+constexpr ModulusRange range_of(ModulusClass c) {
+  return c == ModulusClass::below_2_64   ? ModulusRange::below_2_64
+         : c == ModulusClass::below_2_63 ? ModulusRange::below_2_63
+                                         : ModulusRange::below_2_62;
+}
+
+// The one-lane arithmetic for a modulus class.
+template <ModulusClass c>
+using Scalar = Montgomery<range_of(c)>;
+
+// The batch engine's chunks: so many hard values (those trial division
+// leaves) go through the search at once. The large engine's chunk, as many
+// as the benchmarks' batches hold, kept the batch as fast as with no limit:
+// smaller ones leave lanes idle as each round's last composites finish. It
+// works in a buffer of the library's (EngineBuffer); a batch of no more
+// values than the small chunk, or one that finds every buffer in use, has
+// the small engine on the stack.
+inline constexpr std::size_t large_batch_hard_values = 1024;
+inline constexpr std::size_t small_batch_hard_values = 64;
+
 // A composite below this is split by Pollard-Brent, whose few hundred steps
 // beat a curve there (measured on balanced semiprimes, one at a time and in
-// lanes; in lanes rho up to 2^34 halves the time of random values below
-// 2^32, whose composites are rarely balanced, but costs balanced 32-bit
-// products 25% or more).
+// lanes; in lanes rho higher up helps random values, whose composites are
+// rarely balanced, but costs balanced products more).
 inline constexpr u64 rho_below = u64{1} << 30;
+
+// Steps between the gcds of a walk: one at a time (nt/rho.cpp), enough to
+// amortise the gcd, few enough that backtracking after an overshoot stays
+// cheap; on lanes, enough to amortise the gcds, few enough that a lane
+// waits little once its walk has met a cycle.
+inline constexpr std::uint64_t rho_gcd_steps = 128;
+inline constexpr int rho_lane_block = 32;
 
 // Steps of the bounded Pollard-Brent for a composite whose primes the
 // curves found all at once: a walk meets a cycle modulo p after about
@@ -46,42 +94,16 @@ inline constexpr u64 rho_below = u64{1} << 30;
 // is larger.
 inline constexpr u64 small_rho_steps = u64{1} << 12;
 
-// How many curves of a composite n must find all its primes at once before
-// that tells that they are small. From 2^50 the cheap first curve of the
-// top sizes (plan 1) all but never finds two primes of 25 bits or more at
-// once, while it finds every prime of a smooth value nearly always; larger
-// plans, and smaller n, find both primes of a balanced product at once now
-// and then, and below 2^50 the next curve costs far less than the bounded
-// walk.
-constexpr std::uint32_t whole_gcds_telling(u64 n, std::size_t plan) {
-  if (n < u64{1} << 50) return 4;
-  return plan <= 1 ? 1 : 2;
-}
+// Curves per composite before the guaranteed fallback (Pollard-Brent) takes
+// over: so many fail only by bad luck beyond reason.
+inline constexpr std::uint32_t max_curves = 400;
 
-// How far trial division past trial_bound goes for a composite n before
-// any curve: there a curve costs ten to fifty times as much, and the trial
-// settles at once the values whose least prime lies past trial_bound but
-// below a few ten thousand, which curves find all at once and cannot split
-// (products of primes from sieves, binomials and the like). Below 2^50 it
-// stops at 2^12, and runs only where curves run in scalar registers
-// (vector_curves false): curves in vectors are cheap enough there, and the
-// trial cost balanced 48-bit products 2-4% with AVX2 and FMA. Values of
-// four or more primes past 2^10 start at 2^40.
-// Products of 4 to 6 primes in (1024, 20000) became 2.5x (AVX2), 3x (IFMA)
-// and 3.5x (scalar registers) faster; balanced products of 56 bits, which
-// pay the whole trial, cost 2.6% (IFMA) to 3.5% (scalar).
-constexpr std::uint32_t early_trial_bound(u64 n, bool vector_curves) {
-  if (n >= u64{1} << 50) return further_trial_bound;
-  return n >= u64{1} << 40 && !vector_curves ? 1u << 12 : trial_bound;
-}
-
-// From here up, trial division past trial_bound runs at the first curve
-// that finds all primes of n at once, up to the cube root of n (if the
-// early trial did not get there already). Below, the cube root spares the
-// products of two primes of 15 to 20 bits, whose curves find both at once
-// all the time; from 2^30 it still cost 32-bit balanced products 4% with
-// IFMA (trial to its own bound there: 19%).
-inline constexpr u64 first_whole_trial_from = u64{1} << 36;
+// One value at a time: a composite still unsplit after this many curves of
+// a plan takes its further curves on the batch's lanes, many at once
+// (nt/families.hpp). Those that need several times the usual count settle
+// sooner, while those the first few curves settle, most of them, pay
+// nothing; moving sooner made the median slower, later left the tail.
+inline constexpr std::uint32_t escalate_after_curves = 6;
 
 namespace detail {
 
@@ -90,6 +112,27 @@ constexpr bool is_small_prime(std::uint32_t n) {
   for (std::uint32_t d = 2; d * d <= n; ++d)
     if (n % d == 0) return false;
   return true;
+}
+
+// The primes up to the plans' largest b2 and chain, sieved once: the plans
+// below, built at compile time in every file that includes this one, test
+// some ten thousand candidates each.
+inline constexpr std::uint32_t plan_sieve_size = 12'400;
+struct PlanSieve {
+  std::array<bool, plan_sieve_size> prime{};
+};
+constexpr PlanSieve make_plan_sieve() {
+  PlanSieve s;
+  for (std::uint32_t i = 2; i < plan_sieve_size; ++i) s.prime[i] = true;
+  for (std::uint32_t i = 2; i * i < plan_sieve_size; ++i)
+    if (s.prime[i])
+      for (std::uint32_t j = i * i; j < plan_sieve_size; j += i) s.prime[j] = false;
+  return s;
+}
+inline constexpr PlanSieve plan_sieve = make_plan_sieve();
+
+constexpr bool plan_prime(std::uint32_t n) {
+  return n < plan_sieve_size ? plan_sieve.prime[n] : is_small_prime(n);
 }
 
 constexpr std::uint32_t small_gcd(std::uint32_t a, std::uint32_t b) {
@@ -148,7 +191,7 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d,
   plan.projective = (options & projective_curves) != 0;
   plan.k[0] = 1;
   for (std::uint32_t p = 2; p <= b1; ++p) {
-    if (!detail::is_small_prime(p)) continue;
+    if (!detail::plan_prime(p)) continue;
     u64 q = p;
     while (q * p <= b1) q *= p;
     u64 carry = 0;
@@ -175,8 +218,8 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d,
     for (std::uint32_t i = 0; i < plan.baby_count; ++i) {
       const std::uint32_t lo = m * d - plan.babies[i];
       const std::uint32_t hi = m * d + plan.babies[i];
-      const bool lo_hit = lo > b1 && lo <= b2 && detail::is_small_prime(lo);
-      const bool hi_hit = hi > b1 && hi <= b2 && detail::is_small_prime(hi);
+      const bool lo_hit = lo > b1 && lo <= b2 && detail::plan_prime(lo);
+      const bool hi_hit = hi > b1 && hi <= b2 && detail::plan_prime(hi);
       if (lo_hit || hi_hit) plan.masks[m] |= std::uint32_t{1} << i;
     }
   }
@@ -217,10 +260,17 @@ inline constexpr std::array<EcmPlan, 6> scalar_plans = {
 inline constexpr std::size_t ecm_plan_count = vector_plans.size();
 static_assert(scalar_plans.size() == ecm_plan_count);
 
-// The plans for lanes in vectors or in scalar registers.
-template <bool vector>
+// Which table of bounds a lane family's curves of a class take
+// (nt/families.hpp): those tuned where an inversion a lane weighs much
+// beside a product (the vectors of IFMA and of doubles, whose small plans
+// keep the curves as fractions), or those tuned for scalar registers, where
+// it is cheap. It names the table, not where the lanes are: the 64-bit
+// integer vectors of AVX2 and SSE2 take the scalar plans.
+enum class PlanTable : unsigned char { vector, scalar };
+
+template <PlanTable table>
 constexpr const std::array<EcmPlan, ecm_plan_count>& ecm_plans() {
-  if constexpr (vector) return vector_plans;
+  if constexpr (table == PlanTable::vector) return vector_plans;
   return scalar_plans;
 }
 
@@ -257,9 +307,71 @@ constexpr SplitRoute split_route(u64 n) {
   return {{EcmStep{plan, 0}}};
 }
 
-// Curves per composite before the guaranteed fallback (Pollard-Brent) takes
-// over: so many fail only by bad luck beyond reason.
-inline constexpr std::uint32_t max_curves = 400;
+// How far trial division past trial_bound goes for a composite n before
+// any curve: there a curve costs ten to fifty times as much, and the trial
+// settles at once the values whose least prime lies past trial_bound but
+// below a few ten thousand, which curves find all at once and cannot split
+// (products of primes from sieves, binomials and the like). Below 2^50 it
+// stops at 2^12, and runs only where the curves of that class take the
+// scalar plans: the others are cheap enough there, and the trial cost
+// balanced 48-bit products with AVX2 and FMA. Values of four or more primes
+// past 2^10 start at 2^40.
+constexpr std::uint32_t early_trial_bound(u64 n, PlanTable small_curves) {
+  if (n >= u64{1} << 50) return further_trial_bound;
+  return n >= u64{1} << 40 && small_curves == PlanTable::scalar ? 1u << 12 : trial_bound;
+}
+
+// From here up, trial division past trial_bound runs at the first curve
+// that finds all primes of n at once, up to the cube root of n (if the
+// early trial did not get there already). Below, the cube root spares the
+// products of two primes of 15 to 20 bits, whose curves find both at once
+// all the time (from 2^30 it still cost 32-bit balanced products, and more
+// with the trial to its bound).
+inline constexpr u64 first_whole_trial_from = u64{1} << 36;
+
+// How many curves of a composite n must find all its primes at once before
+// that tells that they are small. From 2^50 the cheap first curve of the
+// top sizes (plan 1) all but never finds two primes of 25 bits or more at
+// once, while it finds every prime of a smooth value nearly always; larger
+// plans, and smaller n, find both primes of a balanced product at once now
+// and then, and below 2^50 the next curve costs far less than the bounded
+// walk.
+constexpr std::uint32_t whole_gcds_telling(u64 n, std::size_t plan) {
+  if (n < u64{1} << 50) return 4;
+  return plan <= 1 ? 1 : 2;
+}
+
+// What a curve whose gcd is the whole composite n leads to: trial division
+// of n by the primes in [trial_from, trial_below), up to the cube root of n
+// with to_cube_root (further_trial_divide()); then, with walk, a bounded
+// Pollard-Brent, after which no such curve leads to anything more.
+struct WholeGcdStep {
+  std::uint32_t trial_from;
+  std::uint32_t trial_below;  // trial_from: no trial
+  bool to_cube_root;
+  bool walk;
+};
+
+// The step for the whole-th such curve of n (1 for the first) at plan
+// `plan`, small_curves the plans of its family's class below 2^50. Trial
+// division costs less than a curve, so from first_whole_trial_from the
+// first such curve already calls it, to the cube root of n, below which a
+// value of three or more primes has its least. The walk, which may cost
+// several curves, waits for the curves to tell; the trial then looks as
+// far as it goes, unless it already has (past bound^3, about 2^43, the
+// cube root is past its bound) or n is below first_whole_trial_from, where
+// it stops at the cube root too (the walk soon finds a prime up to 2^19).
+// Neither runs where the trial before the curves went to the bound.
+constexpr WholeGcdStep whole_gcd_step(u64 n, std::size_t plan, std::uint32_t whole,
+                                      PlanTable small_curves) {
+  const bool large = n >= first_whole_trial_from;
+  const bool first = whole == 1 && large;
+  const bool telling = whole >= whole_gcds_telling(n, plan);
+  constexpr std::uint32_t bound = further_trial_bound;
+  const std::uint32_t tried = early_trial_bound(n, small_curves);
+  const bool trial = tried < bound && (first || (telling && n < u64{bound} * bound * bound));
+  return {tried, trial ? bound : tried, !(telling && large), telling};
+}
 
 FACTORS_LEVEL_END
 }  // namespace factors

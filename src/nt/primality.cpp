@@ -4,6 +4,7 @@
 #include "nt/arith.hpp"
 #include "nt/bpsw.hpp"
 #include "nt/montgomery.hpp"
+#include "nt/plan.hpp"
 #include "nt/trial.hpp"
 
 namespace factors {
@@ -15,8 +16,10 @@ bool is_prime_odd(std::uint64_t n) {
   if (root * root == n) return false;
   // 2^64 - 1 = 3 * 5 * 17 * ... is composite, and n + 1 would wrap.
   if (n == ~u64{0}) return false;
-  return n < (u64{1} << 63) ? baillie_psw(Montgomery63(n), &n) != 0
-                            : baillie_psw(Montgomery64(n), &n) != 0;
+  // The one-lane arithmetics of the classes from 2^62 (nt/plan.hpp), the
+  // strict one below 2^63 for any n there.
+  return n < (u64{1} << 63) ? baillie_psw(Scalar<ModulusClass::below_2_63>(n), &n) != 0
+                            : baillie_psw(Scalar<ModulusClass::below_2_64>(n), &n) != 0;
 }
 
 bool is_prime(std::uint64_t n) {

@@ -4,6 +4,7 @@
 #include "nt/rho.hpp"
 
 #include "nt/arith.hpp"
+#include "nt/plan.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -17,9 +18,7 @@ namespace {
 // on every prime at once), or 1 when the budget ran out first.
 u64 walk(const Montgomery64& m, u64 c, u64& budget) {
   const u64 n = m.modulus();
-  // Steps between gcds: large enough to amortise the gcd, small enough that
-  // backtracking after an overshoot stays cheap.
-  constexpr u64 batch = 128;
+  constexpr u64 batch = rho_gcd_steps;  // plan.hpp
   const u64 cm = m.to(c % n);
   auto step = [&](u64 v) { return m.add(m.sqr(v), cm); };
   u64 y = m.to(2 % n);
