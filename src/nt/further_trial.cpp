@@ -1,6 +1,5 @@
 // The primes in [trial_bound, further_trial_bound), a chunk at a time, on
-// this level's divisibility kernel (nt/divisibility_*.hpp): AVX-512's
-// 64-bit multiplies where the level has them, else 32-bit folds of n.
+// this level's divisibility kernel (nt/further_trial_table.hpp).
 #include "nt/further_trial.hpp"
 
 #include <algorithm>
@@ -8,26 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nt/divisibility.hpp"
-#include "nt/divisibility_avx512.hpp"
-#include "nt/divisibility_avx512_ifma.hpp"
-#include "nt/divisibility_x86_64.hpp"
-#include "nt/divisibility_x86_64_v3.hpp"
+#include "nt/further_trial_table.hpp"
 #include "nt/plan.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
 namespace {
 
-using Kernel = ByIsa<detail::DivisibilityX86_64, detail::DivisibilityX86_64V3,
-                             detail::DivisibilityAvx512, detail::DivisibilityAvx512Ifma>;
-static_assert(further_chunk % Kernel::width == 0);
-
-constexpr std::size_t prime_count = detail::count_odd_primes_below(further_trial_bound) -
-                                    detail::count_odd_primes_below(trial_bound);
-constexpr std::size_t padded = (prime_count + further_chunk - 1) / further_chunk * further_chunk;
-constexpr auto table = Kernel::Table<padded>::of(trial_bound, further_trial_bound);
-static_assert(table.folds_fit());
+using Kernel = detail::FurtherTrialKernel;
+constexpr const auto& table = detail::further_table;
+constexpr std::size_t padded = table.entries;
 
 // The least prime in chunk [start, start + further_chunk) of the table
 // that divides n, or 0: the chunk's outcomes in one mask, one branch.
