@@ -55,10 +55,9 @@ elseif(FACTORS_ONE_LEVEL)
   list(REMOVE_DUPLICATES factors_levels)
 endif()
 # The copies: one per level, and on AMD's processors (CPUID) a second copy
-# of the IFMA level, tuned for Zen. With the generic tuning, which suits
-# the Intel processors with IFMA (the generic copy ran 4-24% faster on an
-# Ice Lake than one tuned for it), Zen 5 ran balanced 40- and 48-bit
-# products 8-9% slower than with -mtune=znver3 (side by side, bench/compare).
+# of the IFMA level, tuned for Zen: the generic tuning suits the Intel
+# processors with IFMA, and Zen 5 ran some classes slower with it than
+# with -mtune=znver3 (bench/README.md).
 set(factors_engine_copies ${factors_levels})
 set(factors_program_copies ${factors_program_levels})
 if(avx512_ifma IN_LIST factors_levels)

@@ -3,9 +3,9 @@
 # which lintian passes (tests/lintian_test.sh): factors (the program),
 # libfactors1 (the shared library), libfactors-dev (what building against
 # it needs) and python3-factors (the Python module). The program stays
-# linked statically there too, as everywhere: dynamic loading costs about
-# 0.8 ms at every start, a tenth of a small run; the package says so to
-# lintian (packaging/lintian-overrides).
+# linked statically there too, as everywhere: dynamic loading costs a
+# noticeable part of a small run at every start (bench/README.md); the
+# package says so to lintian (packaging/lintian-overrides).
 set(CPACK_PACKAGE_CONTACT "factors maintainers <maintainers@users.noreply.c-seed-dbcc5a1d.example>")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL program)

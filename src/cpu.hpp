@@ -27,7 +27,7 @@ Isa best_isa();
 
 // How a copy of the hot code is tuned (-mtune): for x86-64 processors in
 // general, or for AMD's Zen cores, which ran the generally tuned copy of
-// some paths 8-9% slower.
+// some paths slower (bench/README.md).
 enum class Tuning : unsigned char { generic, zen };
 
 // The tuning that suits this processor: zen on AMD's (and Hygon's, which

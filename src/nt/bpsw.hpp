@@ -47,8 +47,8 @@ struct LucasParameter {
 // (D / n) for D = P^2 - 4, as a function of odd n, depends on n mod 4D
 // alone (by reciprocity, and the rule for 2 on n mod 8): for the first few
 // P a table by that remainder, whose constant divisor compiles to a
-// multiplication, replaces Euclid's divisions (they took 15% of the
-// whole test of a 63-bit prime in vectors).
+// multiplication, replaces Euclid's divisions, a large part of the whole
+// test of a 63-bit prime in vectors (bench/README.md).
 template <u64 P>
 struct LucasSymbols {
   static constexpr u64 d = P * P - 4;

@@ -176,8 +176,8 @@ void stage2(const A& a, const u64* n, const Point<A>& q, const K& a24,
   // difference P(j - 6), reach them all in a third of the odd steps.
   // P(-j) has the x of P(j), which starts both chains.
   // chain[j] = j Q for j = +-1 (mod 6) up to d/2 + 2, every point of it
-  // written before it is read (left uninitialised: cleared, the two arrays
-  // cost the batch's random values 2% of their instructions in memset).
+  // written before it is read (left uninitialised: clearing the two arrays
+  // was a measurable part of the batch's instructions on random values).
   std::array<Point<A>, EcmPlan::max_chain> chain;
   const Point<A> q2 = dbl(a, q, a24);
   const Point<A> q3 = add(a, q2, q, q);
@@ -260,7 +260,7 @@ namespace detail {
 // x0 = u^3 / v^3, (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v). Their group
 // orders are divisible by 12, which makes them likelier smooth than, for
 // one, GMP-ECM's batch curves with a square (A + 2) / 4 and x0 = 2, which
-// need no inversion but took 20-30% more time per factor from 40 bits.
+// need no inversion but took more time per factor from 40 bits.
 template <LaneArithmetic A>
 struct SuyamaCurve {
   Fraction<A> a24;  // (v - u)^3 (3u + v) / (16 u^3 v)

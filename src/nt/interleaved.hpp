@@ -70,8 +70,8 @@ class Interleaved {
   // Parts in scalar registers select without a branch: the bits of an
   // exponent are as good as random, and with several lanes under way a
   // mispredicted branch costs more than the work it skips (Baillie-PSW of
-  // 62-bit primes on two to four lanes 20-25% faster; one lane alone, whose
-  // chains wait on their products, does better speculating).
+  // 62-bit primes on two to four lanes measured faster; one lane alone,
+  // whose chains wait on their products, does better speculating).
   FACTORS_FORCE_INLINE static Value select_bit(const Value& bits, int b, const Value& x,
                                                const Value& y) {
     return each_static([&](std::size_t k) FACTORS_FORCE_INLINE_LAMBDA {

@@ -150,7 +150,7 @@ constexpr std::uint32_t small_gcd(std::uint32_t a, std::uint32_t b) {
 struct EcmPlan {
   static constexpr std::size_t max_k_words = 8;
   // Stage 2's points live on the stack, in arrays of these sizes (a
-  // curve on the batch's lanes takes over 100 KiB of it with AVX2): large
+  // curve on the batch's lanes takes most of a call's stack): large
   // enough for the plans below (d = 210 and b2 up to 12,000: 24 babies,
   // 57 giant steps, chains to 107) and not much more.
   static constexpr std::size_t max_babies = 32;
@@ -234,7 +234,7 @@ constexpr EcmPlan make_plan(std::uint32_t b1, std::uint32_t b2, std::uint32_t d,
 // same bounds suit them all.
 // The curves are set up with a scalar inversion a lane, or kept as
 // fractions: in vectors, whose eight inversions weigh more beside a
-// multiplication, the fractions measured 8-14% faster up to 50 bits, and no
+// multiplication, the fractions measured faster up to 50 bits, and no
 // faster above, where stage 2 needs an inversion a lane anyway; in scalar
 // registers the inversion is the cheaper.
 // Plan 1 is the first curve for values of unknown shape near the top; the
@@ -297,8 +297,8 @@ struct SplitRoute {
 // cost the most, values of unknown shape often have one factor far below
 // the square root, which a cheap curve or two find before the dear ones
 // that a balanced product needs. (The same cheap curve first from 2^50
-// settled smooth values there twice as fast in vectors, but cost random
-// 64-bit values 15-20%.)
+// settled smooth values there sooner in vectors, but cost random 64-bit
+// values more.)
 constexpr SplitRoute split_route(u64 n) {
   const auto bits = std::bit_width(n);
   const std::uint8_t plan = bits <= 36 ? 0 : bits <= 42 ? 2 : bits <= 50 ? 3
