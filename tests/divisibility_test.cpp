@@ -75,7 +75,8 @@ u64 prime_below(u64 x) {
 constexpr bool further_folds = compiled_isa < Isa::avx512;
 
 TEST(Divisibility, FirstPrimesAtTheLimitsEdge) {
-  expect_edges<detail::FirstPrimes>(detail::wide_table, detail::wide_count, true);
+  expect_edges<detail::FirstPrimes>(detail::wide_table, detail::wide_count,
+                                    compiled_isa < Isa::avx512_ifma);
 }
 
 TEST(Divisibility, FurtherPrimesAtTheLimitsEdge) {
@@ -95,7 +96,7 @@ TEST(Divisibility, SmallValuesAtTheLimitsEdge) {
       unsigned want = 0;
       for (std::size_t j = 0; j < small_chunk; ++j)
         if (at + j < detail::small_count && n % t.prime[at + j] == 0) want |= 1u << j;
-      ASSERT_EQ(detail::FirstPrimes::hits32<small_chunk>(static_cast<std::uint32_t>(n), t, at),
+      ASSERT_EQ(detail::SmallValues::hits32<small_chunk>(static_cast<std::uint32_t>(n), t, at),
                 want)
           << "n " << n << ", prime " << p;
     }

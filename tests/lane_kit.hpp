@@ -14,7 +14,22 @@
 namespace factors {
 FACTORS_LEVEL_BEGIN
 
+// What arithmetic_round() writes to words, width words each, in this order.
+enum ArithmeticWord : std::size_t {
+  from_x, product, square, sum, difference, chain_value, picked, by_bit, arithmetic_words
+};
+
 struct LaneKit {
+  // one()'s raw lane words and, through from(), its plain residues.
+  void (*one)(const std::uint64_t* n, std::uint64_t* raw, std::uint64_t* plain);
+  // One round of the operations on plain residues x and y: from() of to(x),
+  // of the product, square, sum and difference of to(x) and to(y), and of
+  // chain = (chain + x) (y - chain), chain's raw words carried in and out;
+  // select(mask, x, y) and select_bit(x, bit, x, y), raw. masks: equal() of
+  // x + 0 and x - 0, equal() of x and y, and bit(x, bit).
+  void (*arithmetic_round)(const std::uint64_t* n, const std::uint64_t* x, const std::uint64_t* y,
+                           unsigned mask, int bit, std::uint64_t* chain, std::uint64_t* words,
+                           unsigned* masks);
   // Bit i set when n[i] is prime, by baillie_psw().
   unsigned (*baillie_psw)(const std::uint64_t* n);
   // Stage 1 from (x0 : 1) with (A + 2) / 4 = a24: the projective result.

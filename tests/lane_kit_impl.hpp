@@ -15,6 +15,35 @@ FACTORS_LEVEL_BEGIN
 namespace kit {
 
 template <class A>
+void one(const u64* n, u64* raw, u64* plain) {
+  const A a(n);
+  A::store(raw, a.one());
+  A::store(plain, a.from(a.one()));
+}
+
+template <class A>
+void arithmetic_round(const u64* n, const u64* x, const u64* y, unsigned mask, int bit, u64* chain,
+                      u64* words, unsigned* masks) {
+  constexpr std::size_t w = A::width;
+  const A a(n);
+  const auto xm = a.to(A::load(x)), ym = a.to(A::load(y));
+  A::store(words + from_x * w, a.from(xm));
+  A::store(words + product * w, a.from(a.mul(xm, ym)));
+  A::store(words + square * w, a.from(a.sqr(xm)));
+  A::store(words + sum * w, a.from(a.add(xm, ym)));
+  A::store(words + difference * w, a.from(a.sub(xm, ym)));
+  auto c = A::load(chain);
+  c = a.mul(a.add(c, xm), a.sub(ym, c));
+  A::store(chain, c);
+  A::store(words + chain_value * w, a.from(c));
+  A::store(words + picked * w, A::select(mask, A::load(x), A::load(y)));
+  A::store(words + by_bit * w, select_bit<A>(A::load(x), bit, A::load(x), A::load(y)));
+  masks[0] = a.equal(a.add(xm, a.zero()), a.sub(xm, a.zero()));
+  masks[1] = a.equal(xm, ym);
+  masks[2] = A::bit(A::load(x), bit);
+}
+
+template <class A>
 unsigned baillie_psw(const u64* n) {
   return factors::baillie_psw(A(n), n);
 }
@@ -75,8 +104,10 @@ void ecm_curves(const u64* n, const u64* sigma, const EcmPlan& plan, u64* found)
 
 template <class A>
 const LaneKit& lane_kit() {
-  static constexpr LaneKit k = {kit::baillie_psw<A>,   kit::stage1<A>, kit::stage1_fraction<A>,
-                                kit::suyama_curves<A>, kit::walks<A>,  kit::ecm_curves<A>};
+  static constexpr LaneKit k = {kit::one<A>,           kit::arithmetic_round<A>,
+                                kit::baillie_psw<A>,   kit::stage1<A>,
+                                kit::stage1_fraction<A>, kit::suyama_curves<A>,
+                                kit::walks<A>,         kit::ecm_curves<A>};
   return k;
 }
 

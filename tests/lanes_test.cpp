@@ -67,69 +67,59 @@ class Lanes : public ::testing::Test {
     }
     return sets;
   }
-
-  static typename A::Value value(const Words& w) { return A::load(w.data()); }
-  static Words words(const typename A::Value& v) {
-    Words w{};
-    A::store(w.data(), v);
-    return w;
-  }
 };
 TYPED_TEST_SUITE(Lanes, Models);
 
 TYPED_TEST(Lanes, ArithmeticAgreesWithWideRemainders) {
-  using Ar = typename TestFixture::A;
   using W = typename TestFixture::Words;
   constexpr std::size_t lanes = TestFixture::width;
+  constexpr unsigned all = (1u << lanes) - 1;
+  const LaneKit& kit = this->kit();
   std::mt19937_64 rng(20261217);
   for (const W& n : this->moduli_sets()) {
-    const Ar a(n.data());
-    W one{};
+    W one{}, chain{}, got_one{};
     for (std::size_t i = 0; i < lanes; ++i) one[i] = 1 % n[i];
-    ASSERT_EQ(this->words(a.from(a.one())), one);
+    kit.one(n.data(), chain.data(), got_one.data());
+    ASSERT_EQ(got_one, one);
     W chain_want = one;
-    auto chain = a.one();
     for (int round = 0; round < 300; ++round) {
-      W x{}, y{}, prod{}, sum{}, diff{};
+      W x{}, y{}, prod{}, sq{}, sum_want{}, diff{};
       for (std::size_t i = 0; i < lanes; ++i) {
         x[i] = round % 3 == 1 ? n[i] - 1 - rng() % std::min<u64>(n[i], 3) : rng() % n[i];
         y[i] = round % 3 == 2 ? rng() % std::min<u64>(n[i], 3) : rng() % n[i];
         prod[i] = mulmod(x[i], y[i], n[i]);
-        sum[i] = static_cast<u64>((u128{x[i]} + y[i]) % n[i]);
+        sq[i] = mulmod(x[i], x[i], n[i]);
+        sum_want[i] = static_cast<u64>((u128{x[i]} + y[i]) % n[i]);
         diff[i] = static_cast<u64>((u128{x[i]} + n[i] - y[i]) % n[i]);
       }
-      const auto xm = a.to(this->value(x)), ym = a.to(this->value(y));
-      ASSERT_EQ(this->words(a.from(xm)), x);
-      ASSERT_EQ(this->words(a.from(a.mul(xm, ym))), prod);
-      ASSERT_EQ(this->words(a.from(a.sqr(xm))), [&] {
-        W s{};
-        for (std::size_t i = 0; i < lanes; ++i) s[i] = mulmod(x[i], x[i], n[i]);
-        return s;
-      }());
-      ASSERT_EQ(this->words(a.from(a.add(xm, ym))), sum);
-      ASSERT_EQ(this->words(a.from(a.sub(xm, ym))), diff);
+      const auto m = static_cast<unsigned>(rng()) & all;
+      const int b = static_cast<int>(rng() % 64);
+      std::array<W, arithmetic_words> got{};
+      std::array<unsigned, 3> masks{};
+      kit.arithmetic_round(n.data(), x.data(), y.data(), m, b, chain.data(), got[0].data(),
+                           masks.data());
+      ASSERT_EQ(got[from_x], x);
+      ASSERT_EQ(got[product], prod);
+      ASSERT_EQ(got[square], sq);
+      ASSERT_EQ(got[sum], sum_want);
+      ASSERT_EQ(got[difference], diff);
       // Lazy models may hold another representative: equal() sees through.
-      const unsigned same = a.equal(a.add(xm, a.zero()), a.sub(xm, a.zero()));
-      ASSERT_EQ(same, all_lanes<Ar>);
+      ASSERT_EQ(masks[0], all);
       unsigned want_equal = 0;
       for (std::size_t i = 0; i < lanes; ++i) want_equal |= (x[i] == y[i] ? 1u : 0u) << i;
-      ASSERT_EQ(a.equal(xm, ym), want_equal);
+      ASSERT_EQ(masks[1], want_equal);
       // Chained products keep lazy representatives in play.
-      chain = a.mul(a.add(chain, xm), a.sub(ym, chain));
       for (std::size_t i = 0; i < lanes; ++i)
         chain_want[i] = mulmod(static_cast<u64>((u128{chain_want[i]} + x[i]) % n[i]),
                                static_cast<u64>((u128{y[i]} + n[i] - chain_want[i]) % n[i]), n[i]);
-      ASSERT_EQ(this->words(a.from(chain)), chain_want) << round;
+      ASSERT_EQ(got[chain_value], chain_want) << round;
       // select() and bit() by lane.
-      const auto m = static_cast<unsigned>(rng()) & all_lanes<Ar>;
-      const W picked = this->words(Ar::select(m, this->value(x), this->value(y)));
-      for (std::size_t i = 0; i < lanes; ++i) ASSERT_EQ(picked[i], (m >> i) & 1 ? x[i] : y[i]);
-      const int b = static_cast<int>(rng() % 64);
+      for (std::size_t i = 0; i < lanes; ++i) ASSERT_EQ(got[picked][i], (m >> i) & 1 ? x[i] : y[i]);
       unsigned bits = 0;
       for (std::size_t i = 0; i < lanes; ++i) bits |= static_cast<unsigned>((x[i] >> b) & 1) << i;
-      ASSERT_EQ(Ar::bit(this->value(x), b), bits);
-      const W by_bit = this->words(select_bit<Ar>(this->value(x), b, this->value(x), this->value(y)));
-      for (std::size_t i = 0; i < lanes; ++i) ASSERT_EQ(by_bit[i], (bits >> i) & 1 ? x[i] : y[i]);
+      ASSERT_EQ(masks[2], bits);
+      for (std::size_t i = 0; i < lanes; ++i)
+        ASSERT_EQ(got[by_bit][i], (bits >> i) & 1 ? x[i] : y[i]);
     }
   }
 }

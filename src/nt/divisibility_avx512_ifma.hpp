@@ -1,4 +1,5 @@
-// The divisibility kernel of the avx512_ifma level: the 64-bit test of
+// The divisibility kernel of the avx512_ifma level, for the first primes
+// from small_bound^2 and the trial past them: the 64-bit test of
 // nt/divisibility.hpp, eight primes a 512-bit vector.
 #pragma once
 

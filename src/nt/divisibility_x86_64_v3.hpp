@@ -1,6 +1,7 @@
 // The divisibility kernel of x86-64-v3 (AVX2), which the AVX-512 levels run
-// for the first primes too: the test of nt/divisibility.hpp on 32-bit folds
-// of n, eight primes a vector, and on n itself below 2^32.
+// for the first primes too (avx512_ifma below small_bound^2 alone): the
+// test of nt/divisibility.hpp on 32-bit folds of n, eight primes a vector,
+// and on n itself below 2^32.
 #pragma once
 
 #include <immintrin.h>

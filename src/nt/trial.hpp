@@ -1,6 +1,6 @@
 // Trial division by the primes below small_bound, one multiplication and
 // one comparison a prime (hot for random input and small values: most end
-// here): loops over this level's divisibility kernel (nt/divisibility_*.hpp).
+// here): loops over this level's divisibility kernels (nt/divisibility_*.hpp).
 #pragma once
 
 #include <bit>
@@ -9,6 +9,7 @@
 
 #include "level.hpp"
 #include "nt/divisibility.hpp"
+#include "nt/divisibility_avx512_ifma.hpp"
 #include "nt/divisibility_x86_64.hpp"
 #include "nt/divisibility_x86_64_v3.hpp"
 #include "nt/plan.hpp"
@@ -17,9 +18,14 @@ namespace factors {
 FACTORS_LEVEL_BEGIN
 namespace detail {
 
-// The first primes' kernel: AVX2's fold from x86-64-v3 up (it measured
-// faster than the AVX-512 levels' 64-bit multiplies there too), else SSE2's.
-using FirstPrimes = ByIsa<DivisibilityX86_64, DivisibilityX86_64V3>;
+// The kernels of the first primes: for values below small_bound^2 the
+// 32-bit test, AVX2's from x86-64-v3 up; for the others AVX2's fold from
+// x86-64-v3 up, faster than the avx512 level's 64-bit multiplies in 256-bit
+// registers, and the 512-bit multiplies with IFMA, faster than the fold
+// (bench/README.md); else SSE2's.
+using SmallValues = ByIsa<DivisibilityX86_64, DivisibilityX86_64V3>;
+using FirstPrimes = ByIsa<DivisibilityX86_64, DivisibilityX86_64V3, DivisibilityX86_64V3,
+                          DivisibilityAvx512Ifma>;
 
 // The odd primes below small_bound. The first trial_early are tested one by
 // one with an early exit; the rest, for values below small_bound^2, a
@@ -30,8 +36,7 @@ using FirstPrimes = ByIsa<DivisibilityX86_64, DivisibilityX86_64V3>;
 inline constexpr std::size_t small_count = count_odd_primes_below(small_bound);
 inline constexpr std::size_t small_padded =
     (small_count - trial_early + small_chunk - 1) / small_chunk * small_chunk + trial_early;
-inline constexpr auto small_table =
-    FirstPrimes::Table<small_padded>::of(3, small_bound);
+inline constexpr auto small_table = SmallValues::Table<small_padded>::of(3, small_bound);
 
 // The primes from the (trial_early + 1)-th up to trial_bound, for values
 // from small_bound^2 up: padded to whole vectors of the kernel.
@@ -58,7 +63,7 @@ inline u64 first_divisor_wide(u64 n) {
 inline u64 least_factor_small(std::uint32_t n) {
   const auto& t = small_table;
   for (std::size_t start = trial_early; start < small_padded; start += small_chunk) {
-    const unsigned hits = FirstPrimes::hits32<small_chunk>(n, t, start);
+    const unsigned hits = SmallValues::hits32<small_chunk>(n, t, start);
     if (hits != 0) return t.prime[start + static_cast<std::size_t>(std::countr_zero(hits))];
     // No factor up to the chunk's last prime p: with p^2 >= n, n is prime
     // (padding, whose prime is small_bound, only comes after the largest
