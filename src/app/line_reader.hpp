@@ -20,8 +20,8 @@ FACTORS_LEVEL_BEGIN
 class LineReader {
  public:
   // Small enough that the kernel's copy and the parser's pass over it stay
-  // in the L2 cache: 64 KiB reads took a fifth less time than 256 KiB ones
-  // on even values, where reading is most of the work.
+  // in the L2 cache: 64 KiB reads measured faster than 256 KiB ones on
+  // even values, where reading is most of the work (bench/README.md).
   static constexpr std::size_t block_size = std::size_t{1} << 16;
 
   enum class Status {

@@ -24,7 +24,7 @@ static_assert(LineParser::text_readable >= value_text_readable);
 // As split(), but only as far as trial division goes: divisor 0 for a
 // value it does not settle. Forced inline with its trial division: left to
 // itself, GCC 12 kept one or the other out of line in some copies of the
-// line loop (2 to 4% more time on seq 2 2000000).
+// line loop (bench/README.md).
 [[gnu::always_inline, gnu::flatten]] inline std::optional<Split> split_by_trial(
     std::int64_t value) {
   const std::uint64_t m = magnitude_of(value);

@@ -1,8 +1,7 @@
 // WaitingLines: lines held for the batch of their block's hard values. In a
 // unit of its own: its copies of the formatting, inlined beside the line
 // loop in kernels.cpp, made GCC 12 inline less into the loop (trial
-// division and formatting left out of line, 5% more instructions on seq 2
-// 2000000).
+// division and formatting left out of line; bench/README.md).
 #include "app/waiting_lines.hpp"
 
 #include "nt/assert.hpp"
