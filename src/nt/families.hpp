@@ -63,16 +63,16 @@ struct OneValueLanes {
 // registers beside scalar ones, two for Baillie-PSW and four for curves
 // (the vector and the scalar multipliers both busy); elsewhere four lanes
 // in scalar registers.
-template <ModulusRange range>
-using Sse2Pair = Mul32<Mul32Sse2, range>;
 struct BaselineLanes {
+  template <ModulusRange range>
+  using Vector = Mul32<Mul32Sse2, range>;
   template <ModulusClass c>
   using Models = ByClass<
       c, ScalarRow<ModulusClass::below_2_50>,
-      LaneRow<Paired<Sse2Pair<ModulusRange::below_2_62>, Interleaved<Montgomery62, 2>>,
-                 Paired<Sse2Pair<ModulusRange::below_2_62>, Interleaved<Montgomery62, 4>>>,
-      LaneRow<Paired<Sse2Pair<ModulusRange::below_2_63>, Interleaved<Montgomery63, 2>>,
-                 Paired<Sse2Pair<ModulusRange::below_2_63>, Interleaved<Montgomery63, 4>>>,
+      LaneRow<Paired<Vector<ModulusRange::below_2_62>, Interleaved<Montgomery62, 2>>,
+              Paired<Vector<ModulusRange::below_2_62>, Interleaved<Montgomery62, 4>>>,
+      LaneRow<Paired<Vector<ModulusRange::below_2_63>, Interleaved<Montgomery63, 2>>,
+              Paired<Vector<ModulusRange::below_2_63>, Interleaved<Montgomery63, 4>>>,
       ScalarRow<ModulusClass::below_2_64>>;
   template <ModulusClass c>
   static constexpr PlanTable plan_table = PlanTable::scalar;
@@ -95,11 +95,11 @@ struct FmaLanes {
   using Models = ByClass<
       c, LaneRow<Interleaved<Fma<FmaOps>, 4>, Interleaved<Fma<FmaOps>, 4>>,
       LaneRow<Interleaved<Vector<ModulusRange::below_2_62>, 2>,
-                 Paired<Interleaved<Vector<ModulusRange::below_2_62>, 3>,
-                        Interleaved<Montgomery62, 2>>>,
+              Paired<Interleaved<Vector<ModulusRange::below_2_62>, 3>,
+                     Interleaved<Montgomery62, 2>>>,
       LaneRow<Interleaved<Vector<ModulusRange::below_2_63>, 2>,
-                 Paired<Interleaved<Vector<ModulusRange::below_2_63>, 3>,
-                        Interleaved<Montgomery63, 2>>>,
+              Paired<Interleaved<Vector<ModulusRange::below_2_63>, 3>,
+                     Interleaved<Montgomery63, 2>>>,
       ScalarRow<ModulusClass::below_2_64>>;
   template <ModulusClass c>
   static constexpr PlanTable plan_table =
