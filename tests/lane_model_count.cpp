@@ -1,4 +1,6 @@
-// Prints how many lane models tests/lane_models.hpp holds, for
+// Prints how many lane models tests/lane_models.hpp takes from the
+// families, and how many the copy built for AVX-512 IFMA takes (those of
+// IfmaLanes, counted on its emulated back end), as a CMake list, for
 // tests/CMakeLists.txt, which builds a kit for each.
 #include <cstdio>
 #include <tuple>
@@ -6,13 +8,7 @@
 #include "lane_models.hpp"
 
 int main() {
-#ifdef FACTORS_COUNT_IFMA_FAMILY
-  // The native copy's models are those of IfmaLanes<IfmaNative>, one for
-  // each of the emulated family's.
-  using Models = factors::detail::AllModels<std::tuple<>,
-                                            std::tuple<factors::IfmaLanes<factors::IfmaEmulated>>>::type;
-#else
-  using Models = factors::LaneModels;
-#endif
-  std::printf("%zu", std::tuple_size_v<Models>);
+  using Ifma = factors::detail::AllModels<std::tuple<>,
+                                          std::tuple<factors::IfmaLanes<factors::IfmaEmulated>>>::type;
+  std::printf("%zu;%zu", std::tuple_size_v<factors::LaneModels>, std::tuple_size_v<Ifma>);
 }

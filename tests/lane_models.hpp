@@ -1,5 +1,5 @@
-// The lane models the lane tests cover: every arithmetic of the lane
-// families (nt/families.hpp), each once, with the moduli it takes. In the
+// The lane models the lane tests cover, taken from the lane families
+// (nt/families.hpp), each once, with the moduli it takes. In the
 // copy built for AVX-512 IFMA (FACTORS_TEST_IFMA_NATIVE) those of the IFMA
 // family on the native instructions; elsewhere those of every family on
 // back ends any processor runs (SSE2, and the other vector ones emulated).
@@ -27,13 +27,18 @@ struct Model {
   static constexpr std::uint64_t bound = bound_;
 };
 
+// Each family's models are taken apart into the models they combine
+// (Interleaved, Paired): the part models are tested on their own, each
+// once, and the combinators on the whole models of one family, the
+// baseline's, whose parts run in scalar and SSE2 registers and build fast.
 #ifdef FACTORS_TEST_IFMA_NATIVE
 static_assert(ifma_native_available(), "the native copy must be built for AVX-512 IFMA");
 using TestedFamilies = std::tuple<IfmaLanes<IfmaNative>>;
 #else
-using TestedFamilies = std::tuple<OneValueLanes<BaselineLanes>, BaselineLanes,
+using TestedFamilies = std::tuple<BaselineLanes, OneValueLanes<BaselineLanes>,
                                   FmaLanes<FmaEmulated, Mul32Emulated>, IfmaLanes<IfmaEmulated>>;
 #endif
+using WholeModelsOf = BaselineLanes;
 
 namespace detail {
 
@@ -45,32 +50,55 @@ constexpr std::uint64_t class_bound(ModulusClass c) {
                                          : ~std::uint64_t{0};
 }
 
-// Model<A, bound> added to the tuple of models Ms, where a model already
-// there takes the new bound: classes come lowest first, so a model that a
-// family runs in several classes takes the moduli of the highest.
+// Model<A, bound> added to the tuple of models Ms; a model already there
+// takes the larger bound, so that a model a family runs in several classes
+// takes the moduli of the highest.
 template <class Ms, class A, std::uint64_t bound>
 struct AddModel;
 template <class A, std::uint64_t bound, class... Ms>
 struct AddModel<std::tuple<Ms...>, A, bound> {
   static constexpr bool seen = (std::is_same_v<typename Ms::Arithmetic, A> || ...);
-  using type = std::conditional_t<
-      seen,
-      std::tuple<std::conditional_t<std::is_same_v<typename Ms::Arithmetic, A>, Model<A, bound>,
-                                    Ms>...>,
-      std::tuple<Ms..., Model<A, bound>>>;
+  template <class M>
+  using Widened = std::conditional_t<std::is_same_v<typename M::Arithmetic, A>,
+                                     Model<A, (M::bound > bound ? M::bound : bound)>, M>;
+  using type = std::conditional_t<seen, std::tuple<Widened<Ms>...>,
+                                  std::tuple<Ms..., Model<A, bound>>>;
 };
 
-template <class Ms, class F, ModulusClass c>
-using AddRow = typename AddModel<
-    typename AddModel<typename AddModel<Ms, PrimeLanes<F, c>, class_bound(c)>::type,
-                      CurveLanes<F, c>, class_bound(c)>::type,
-    WideCurveLanes<F, c>, class_bound(c)>::type;
+// A model's parts: the model itself, and where it is a combinator
+// (Interleaved, Paired) the models it combines, each part once.
+template <class Ms, class A, std::uint64_t bound>
+struct AddParts {
+  using type = typename AddModel<Ms, A, bound>::type;
+};
+template <class Ms, class M, std::size_t n, std::uint64_t bound>
+struct AddParts<Ms, Interleaved<M, n>, bound> {
+  using type = typename AddParts<Ms, M, bound>::type;
+};
+template <class Ms, class A, class B, std::uint64_t bound>
+struct AddParts<Ms, Paired<A, B>, bound> {
+  using type = typename AddParts<typename AddParts<Ms, A, bound>::type, B, bound>::type;
+};
 
-template <class Ms, class F>
-using AddFamily =
-    AddRow<AddRow<AddRow<AddRow<Ms, F, ModulusClass::below_2_50>, F, ModulusClass::below_2_62>, F,
-                  ModulusClass::below_2_63>,
-           F, ModulusClass::below_2_64>;
+// The models of one row of a family: every part of each, and with whole,
+// each whole model too.
+template <class Ms, class A, std::uint64_t bound, bool whole>
+using AddModelOf =
+    std::conditional_t<whole, typename AddModel<typename AddParts<Ms, A, bound>::type, A, bound>::type,
+                       typename AddParts<Ms, A, bound>::type>;
+
+template <class Ms, class F, ModulusClass c, bool whole>
+using AddRow = AddModelOf<
+    AddModelOf<AddModelOf<Ms, PrimeLanes<F, c>, class_bound(c), whole>, CurveLanes<F, c>,
+               class_bound(c), whole>,
+    WideCurveLanes<F, c>, class_bound(c), whole>;
+
+template <class Ms, class F, bool whole>
+using AddFamily = AddRow<
+    AddRow<AddRow<AddRow<Ms, F, ModulusClass::below_2_50, whole>, F, ModulusClass::below_2_62,
+                  whole>,
+           F, ModulusClass::below_2_63, whole>,
+    F, ModulusClass::below_2_64, whole>;
 
 template <class Ms, class Families>
 struct AllModels;
@@ -80,7 +108,8 @@ struct AllModels<Ms, std::tuple<>> {
 };
 template <class Ms, class F, class... More>
 struct AllModels<Ms, std::tuple<F, More...>> {
-  using type = typename AllModels<AddFamily<Ms, F>, std::tuple<More...>>::type;
+  using type = typename AllModels<AddFamily<Ms, F, std::is_same_v<F, WholeModelsOf>>,
+                                  std::tuple<More...>>::type;
 };
 
 }  // namespace detail
