@@ -30,9 +30,11 @@ inline constexpr std::uint32_t small_bound = 2048;
 // The first few primes divide most values that have a small factor, so
 // they are tested one by one with an early exit; the rest in vectors,
 // those to small_bound (for values below small_bound^2) small_chunk at a
-// time, stopping at the first hit or once past sqrt(n).
+// time, stopping at the first hit or once past sqrt(n), and those to
+// trial_bound (for the others) wide_chunk at a time, one branch a chunk.
 inline constexpr std::size_t trial_early = 8;
 inline constexpr std::size_t small_chunk = 16;
+inline constexpr std::size_t wide_chunk = 16;
 
 // Primes below this bound are tried by further_trial_divide()
 // (nt/further_trial.hpp), further_chunk at a time.

@@ -39,20 +39,24 @@ inline constexpr std::size_t small_padded =
 inline constexpr auto small_table = SmallValues::Table<small_padded>::of(3, small_bound);
 
 // The primes from the (trial_early + 1)-th up to trial_bound, for values
-// from small_bound^2 up: padded to whole vectors of the kernel.
+// from small_bound^2 up: padded to whole chunks.
 inline constexpr std::size_t wide_count = count_odd_primes_below(trial_bound) - trial_early;
-inline constexpr std::size_t wide_padded =
-    (wide_count + FirstPrimes::width - 1) / FirstPrimes::width * FirstPrimes::width;
+inline constexpr std::size_t wide_padded = (wide_count + wide_chunk - 1) / wide_chunk * wide_chunk;
+static_assert(wide_chunk % FirstPrimes::width == 0);
 inline constexpr auto wide_table =
     FirstPrimes::Table<wide_padded>::of(small_table.prime[trial_early], trial_bound);
 static_assert(wide_table.folds_fit());
 
 // For n >= small_bound^2: the least prime of the wide table that divides n,
-// or 0.
+// or 0. A branch a chunk, not a vector: the branches, not the tests, took
+// most of the time (bench/README.md).
 inline u64 first_divisor_wide(u64 n) {
   const FirstPrimes::Digits digits(n);
-  for (std::size_t i = 0; i < wide_padded; i += FirstPrimes::width) {
-    if (const unsigned hits = FirstPrimes::hits(digits, wide_table, i); hits != 0) [[unlikely]]
+  for (std::size_t i = 0; i < wide_padded; i += wide_chunk) {
+    unsigned hits = 0;
+    for (std::size_t j = 0; j < wide_chunk; j += FirstPrimes::width)
+      hits |= FirstPrimes::hits(digits, wide_table, i + j) << j;
+    if (hits != 0) [[unlikely]]
       return wide_table.prime[i + static_cast<std::size_t>(std::countr_zero(hits))];
   }
   return 0;
