@@ -31,10 +31,14 @@ inline constexpr std::uint32_t small_bound = 2048;
 // they are tested one by one with an early exit; the rest in vectors,
 // those to small_bound (for values below small_bound^2) small_chunk at a
 // time, stopping at the first hit or once past sqrt(n), and those to
-// trial_bound (for the others) wide_chunk at a time, one branch a chunk.
+// trial_bound (for the others) wide_chunk at a time, one branch a chunk: a
+// vector of the level's kernel (nt/trial.hpp), two with AVX-512 IFMA, whose
+// 512-bit tests are cheap beside a branch (bench/README.md).
 inline constexpr std::size_t trial_early = 8;
 inline constexpr std::size_t small_chunk = 16;
-inline constexpr std::size_t wide_chunk = 16;
+inline constexpr std::size_t wide_chunk = compiled_isa == Isa::avx512_ifma ? 16
+                                          : compiled_isa >= Isa::x86_64_v3 ? 8
+                                                                           : 4;
 
 // Primes below this bound are tried by further_trial_divide()
 // (nt/further_trial.hpp), further_chunk at a time.

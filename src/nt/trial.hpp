@@ -48,8 +48,7 @@ inline constexpr auto wide_table =
 static_assert(wide_table.folds_fit());
 
 // For n >= small_bound^2: the least prime of the wide table that divides n,
-// or 0. A branch a chunk, not a vector: the branches, not the tests, took
-// most of the time (bench/README.md).
+// or 0, a branch a chunk.
 inline u64 first_divisor_wide(u64 n) {
   const FirstPrimes::Digits digits(n);
   for (std::size_t i = 0; i < wide_padded; i += wide_chunk) {
