@@ -1,6 +1,13 @@
 // What the formatting kernels of every level (format_x86_64*.hpp) and
 // their dispatcher (format.hpp) share: decimal lengths, eight digits at a
 // time (SWAR), and the room a result line takes.
+//
+// Each level's kernels are a type (FormatX86_64, FormatX86_64V3) with:
+//   static char* copy_number(char* out, std::string_view text): copies the
+//     1 to 20 bytes of text to out and returns the end; 32 bytes from the
+//     text's start must be readable and 32 at out writable.
+//   static char* format_even_result(char* out, std::string_view
+//     value_text): as format_even_result() in format.hpp.
 #pragma once
 
 #include <bit>

@@ -12,26 +12,15 @@
 #include "level.hpp"
 #include "text/line_base.hpp"
 
-// Each level's kernels define, in factors::<level>::detail:
-//   int count_digits(const char* p): the number of decimal digits that the
-//     bytes at p start with, when it is below 20; any value from 20 up (at
-//     most 32) means 20 or more. Reads 32 bytes.
-//   std::uint64_t long_digits_value(first, digits, end): the value of the 9
-//     to 19 digits [digits, end); may read back to first.
-//   const char* fast_lines(first, p, last, emit): fast_line() for the lines
-//     of [p, last) while they are common ones, as many at once as the level
-//     can; emits each and returns where it stopped (at p itself where the
-//     level takes no runs of lines).
-// The x86-64-v3 ones wherever AVX2 is there (the AVX-512 levels too), else
-// the baseline's.
-#if defined(__AVX2__)
-#include "text/line_x86_64_v3.hpp"
-#else
 #include "text/line_x86_64.hpp"
-#endif
+#include "text/line_x86_64_v3.hpp"
 
 namespace factors {
 FACTORS_LEVEL_BEGIN
+
+// This level's line kernels: the x86-64-v3 ones wherever AVX2 is there (the
+// AVX-512 levels too), else the baseline's.
+using LineKernels = ByIsa<LineX86_64, LineX86_64V3>;
 
 namespace detail {
 
@@ -39,7 +28,7 @@ namespace detail {
 inline std::uint64_t magnitude(const char* first, const char* digits, const char* end) {
   const auto n = static_cast<int>(end - digits);
   if (n <= 8) return digits_value(load8(digits), n);
-  return long_digits_value(first, digits, end);
+  return LineKernels::long_digits_value(first, digits, end);
 }
 
 }  // namespace detail
@@ -61,7 +50,7 @@ inline const char* fast_line(const char* first, const char* p, Line& line) {
   const bool plus = *p == '+';
   if (negative || plus) ++p;
   const char* const digits = p;
-  const int n = count_digits(p);
+  const int n = LineKernels::count_digits(p);
   if (n == 0 || n > 19) return nullptr;
   p += n;
   const char* const end = p;

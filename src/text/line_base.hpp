@@ -1,6 +1,17 @@
 // What the line recognisers of every level (line_x86_64*.hpp) and their
 // dispatcher (line.hpp) share: the SWAR conversion of digits, saturation
 // to the int64 range, and Line, one recognised line.
+//
+// Each level's kernels are a type (LineX86_64, LineX86_64V3) with:
+//   static int count_digits(const char* p): the number of decimal digits
+//     that the bytes at p start with, when it is below 20; any value from
+//     20 up (at most 32) means 20 or more. Reads 32 bytes.
+//   static std::uint64_t long_digits_value(first, digits, end): the value
+//     of the 9 to 19 digits [digits, end); may read back to first.
+//   template <class Emit> static const char* fast_lines(first, p, last,
+//     emit): fast_line() for the lines of [p, last) while they are common
+//     ones, as many at once as the level can; emits each and returns where
+//     it stopped (at p itself where the level takes no runs of lines).
 #pragma once
 
 #include <cstddef>

@@ -41,7 +41,7 @@ class LineParser {
       if (state_ == State::blank && !pending_) {
         // At a line start: common lines are converted whole while a full
         // fast_line() window remains, as many at once as the level can.
-        p = detail::fast_lines(first, p, last, emit);
+        p = LineKernels::fast_lines(first, p, last, emit);
         Line line;
         while (last - p >= detail::fast_window) {
           const char* next = detail::fast_line(first, p, line);
